@@ -1,0 +1,44 @@
+# Vexo — the two commands a new user needs are `make play` and `make test`.
+# Both install the missing Debian packages first (tools/install-deps.sh).
+
+JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
+BUILD_DIR   ?= build
+TEST_DIR    ?= build-asan
+BENCH_DIR   ?= build-release
+GENERATOR   := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
+WERROR      := $(if $(filter true 1 yes,$(CI)),ON,OFF)
+
+.PHONY: deps build play test bench validate clean
+
+deps:
+	@bash tools/install-deps.sh
+
+$(BUILD_DIR)/CMakeCache.txt:
+	cmake -S . -B $(BUILD_DIR) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXO_WERROR=$(WERROR) -DVEXO_TESTS=OFF
+
+build: deps $(BUILD_DIR)/CMakeCache.txt
+	cmake --build $(BUILD_DIR) --target vexo -j $(JOBS)
+
+play: build
+	./$(BUILD_DIR)/app/vexo $(ARGS)
+
+validate: build
+	./$(BUILD_DIR)/app/vexo --validate-assets
+
+$(TEST_DIR)/CMakeCache.txt:
+	cmake -S . -B $(TEST_DIR) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Debug -DVEXO_SANITIZE=ON -DVEXO_WERROR=$(WERROR) -DVEXO_TESTS=ON
+
+# The whole suite runs in the AddressSanitizer + UBSan build.
+test: deps $(TEST_DIR)/CMakeCache.txt
+	cmake --build $(TEST_DIR) -j $(JOBS)
+	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+$(BENCH_DIR)/CMakeCache.txt:
+	cmake -S . -B $(BENCH_DIR) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release -DVEXO_BENCH=ON -DVEXO_TESTS=OFF
+
+bench: deps $(BENCH_DIR)/CMakeCache.txt
+	cmake --build $(BENCH_DIR) -j $(JOBS)
+	bash tools/run-benchmarks.sh $(BENCH_DIR) $(BUILD_DIR)/bench.json
+
+clean:
+	rm -rf $(BUILD_DIR) $(TEST_DIR) $(BENCH_DIR)

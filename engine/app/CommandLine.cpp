@@ -1,0 +1,44 @@
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+#include "engine/app/AppConfig.h"
+
+namespace vexo {
+
+ParseResult ParseCommandLine(int argc, char** argv) {
+  ParseResult result;
+  AppConfig& c = result.config;
+  CLI::App app{"Vexo - a time-attack driving game"};
+  app.add_flag("--headless", c.headless, "no window, no GL, no sound device");
+  app.add_option("--scene", c.scene, "start in this scene instead of the title scene");
+  auto* frames = app.add_option("--frames", c.frames, "stop after N frames")->check(CLI::PositiveNumber);
+  auto* seconds = app.add_option("--seconds", c.seconds, "stop after S seconds of game time")->check(CLI::PositiveNumber);
+  frames->excludes(seconds);
+  app.add_flag("--autopilot", c.autopilot, "drive the car along the stage's racing line");
+  app.add_option("--input", c.inputFile, "replay a recorded input file")->check(CLI::ExistingFile);
+  app.add_option("--record", c.recordFile, "record every frame's input to a file");
+  app.add_option("--save-dir", c.saveDir, "where the save database lives");
+  app.add_option("--lang", c.lang, "override the device language")->check(CLI::IsMember({"ko", "en"}));
+  app.add_option("--backend", c.backend, "leaderboard service: local or a URL");
+  app.add_option("--screenshot", c.screenshot, "write the last frame as PNG");
+  app.add_option("--report", c.report, "print a summary of the run at exit")->check(CLI::IsMember({"json"}));
+  app.add_flag("--validate-assets", c.validateAssets, "load every asset and report broken references");
+  app.add_option("--assets", c.assetsDir, "assets folder (default: ./assets or $VEXO_ASSETS)");
+  app.add_option("--seed", c.seed, "seed of the world's random source");
+  app.add_option("--width", c.width, "window width")->check(CLI::Range(320, 7680));
+  app.add_option("--height", c.height, "window height")->check(CLI::Range(240, 4320));
+  app.add_flag("--fullscreen", c.fullscreen, "start in full screen");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    result.exitCode = app.exit(e);
+  }
+  if (!result.exitCode && c.backend != "local" && c.backend.rfind("http://", 0) != 0 &&
+      c.backend.rfind("https://", 0) != 0) {
+    std::cerr << "--backend: expected 'local' or an http(s) URL, got '" << c.backend << "'\n";
+    result.exitCode = 2;
+  }
+  return result;
+}
+
+}  // namespace vexo

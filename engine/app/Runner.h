@@ -1,0 +1,54 @@
+#pragma once
+// Runs the game: makes the world, lets the installed modules add their types
+// and systems, starts the first scene and runs frames until the run ends
+// (quit, --frames, --seconds, or the window closing).
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/app/AppConfig.h"
+#include "engine/scene/World.h"
+
+namespace vexo {
+
+class Runner {
+ public:
+  // One step of start-up (registering types, adding systems); run in order.
+  using Installer = std::function<void(World&, const AppConfig&)>;
+  // Loads the first scene into the world; throws on failure.
+  using SceneStarter = std::function<void(World&, const std::string& sceneName)>;
+  // Paces the window loop: returns the real seconds the frame took (and
+  // presents/waits for vsync); headless runs do not use it.
+  using FramePacer = std::function<double()>;
+
+  explicit Runner(AppConfig config);
+  ~Runner();
+
+  void AddInstaller(Installer installer) { installers_.push_back(std::move(installer)); }
+  void SetSceneStarter(SceneStarter starter) { starter_ = std::move(starter); }
+  void SetFramePacer(FramePacer pacer) { pacer_ = std::move(pacer); }
+
+  // Returns the process exit code.
+  int Run();
+
+  World& world() { return *world_; }
+  const AppConfig& config() const { return config_; }
+
+  // The summary printed by --report json; game code adds its own fields
+  // ("finished", "lapTime", ...) through Report().
+  static nlohmann::json& Report();
+
+  // Headless runs advance the clock by exactly this much per frame.
+  static constexpr double kHeadlessFrameSeconds = 1.0 / 60.0;
+
+ private:
+  AppConfig config_;
+  std::unique_ptr<World> world_;
+  std::vector<Installer> installers_;
+  SceneStarter starter_;
+  FramePacer pacer_;
+};
+
+}  // namespace vexo

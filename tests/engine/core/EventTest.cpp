@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/core/Event.h"
+
+using namespace vexo;
+
+namespace {
+class Owner : public Object {};
+}  // namespace
+
+TEST(Event, UnsubscribeDuringRaiseSkipsNothingElse) {
+  Event<int> event;
+  std::vector<std::string> calls;
+  EventToken second = 0;
+  event.Subscribe([&](int) {
+    calls.push_back("a");
+    event.Unsubscribe(second);  // removes a later handler: it must not run
+  });
+  second = event.Subscribe([&](int) { calls.push_back("b"); });
+  EventToken self = 0;
+  self = event.Subscribe([&](int) {
+    calls.push_back("c");
+    event.Unsubscribe(self);  // removes itself while running
+  });
+  event.Subscribe([&](int) { calls.push_back("d"); });
+  event.Invoke(1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"a", "c", "d"}));
+  calls.clear();
+  event.Invoke(2);
+  EXPECT_EQ(calls, (std::vector<std::string>{"a", "d"}));
+  EXPECT_EQ(event.size(), 2u);
+}
+
+TEST(Event, HandlersAddedDuringRaiseRunFromTheNextRaise) {
+  Event<> event;
+  int added = 0;
+  event.Subscribe([&] { event.Subscribe([&] { ++added; }); });
+  event.Invoke();
+  EXPECT_EQ(added, 0);
+  event.Invoke();
+  EXPECT_EQ(added, 1);
+}
+
+TEST(Event, DestroyedSubscriberIsNotCalled) {
+  Event<> event;
+  int calls = 0;
+  auto owner = std::make_unique<Owner>();
+  event.Subscribe(owner.get(), [&] { ++calls; });
+  event.Invoke();
+  owner.reset();
+  event.Invoke();
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(event.size(), 0u);
+}
+
+TEST(Event, ScopedConnectionDisconnectsInEitherOrder) {
+  Event<> event;
+  int calls = 0;
+  {
+    ScopedConnection connection(event, event.Subscribe([&] { ++calls; }));
+    event.Invoke();
+  }
+  event.Invoke();
+  EXPECT_EQ(calls, 1);
+  ScopedConnection moved;
+  moved = ScopedConnection(event, event.Subscribe([&] { ++calls; }));
+  moved.Disconnect();
+  moved.Disconnect();
+  event.Invoke();
+  EXPECT_EQ(calls, 1);
+}
