@@ -1,14 +1,37 @@
 #include "app/GameSetup.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+#include "engine/assets/Assets.h"
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/Reflect.h"
 
 namespace vexo {
 
+namespace {
+// --assets, else $VEXO_ASSETS, else ./assets, else the assets of the source tree
+// the game was built from (so `./build/app/vexo` works from anywhere).
+void ChooseAssetsFolder(const AppConfig& config) {
+  if (!config.assetsDir.empty()) {
+    AssetDatabase::SetRoot(config.assetsDir);
+    return;
+  }
+  if (std::getenv("VEXO_ASSETS")) return;
+  std::error_code ec;
+  if (std::filesystem::is_directory("assets/scenes", ec)) return;
+  AssetDatabase::SetRoot(VEXO_DEFAULT_ASSETS);
+}
+}  // namespace
+
 int SetUpGame(Runner& runner) {
   const AppConfig& config = runner.config();
-  if (!config.assetsDir.empty()) AssetDatabase::SetRoot(config.assetsDir);
+  ChooseAssetsFolder(config);
   RegisterSceneTypes();
+  RegisterAssetsTypes();
+  if (config.validateAssets) return RunAssetValidation(std::cout) > 0 ? 1 : 0;
+  runner.SetSceneStarter(&SceneManager::LoadSceneNow);
   return -1;
 }
 

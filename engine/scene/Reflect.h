@@ -454,6 +454,7 @@ struct Codec<Ref<X>> {
     if constexpr (std::is_same_v<X, GameObject>) {
       return "GameObject";
     } else {
+      if (const TypeInfo* info = TypeRegistry::Get().Find(std::type_index(typeid(X)))) return info->name;
       return typeid(X).name();
     }
   }

@@ -18,6 +18,7 @@ void Transform::MarkDirty() {
     t->dirty_ = true;
     ++t->version_;
     t->OnTransformChanged();
+    if (t->listener_) t->listener_->TransformChanged(*t);
     for (Transform* c : t->children_) stack.push_back(c);
   }
 }

@@ -13,6 +13,17 @@ namespace vexo {
 
 template <typename T>
 class FieldTable;
+class Transform;
+
+// An engine system that mirrors placements (physics for static colliders)
+// hears of every world-placement change of the transforms it listens to.
+class TransformListener {
+ public:
+  virtual void TransformChanged(Transform& t) = 0;
+
+ protected:
+  ~TransformListener() = default;
+};
 
 class Transform : public Component {
  public:
@@ -76,6 +87,10 @@ class Transform : public Component {
   void LookAt(const Transform& target, const Vector3& worldUp = Vec3::up) { LookAt(target.position(), worldUp); }
 
   std::uint32_t version() const { return version_; }
+  // One listener per transform; called from the change walk (also for moves
+  // of a parent). The listener must clear itself before the transform dies.
+  void SetListener(TransformListener* listener) { listener_ = listener; }
+  TransformListener* listener() const { return listener_; }
   // Called when the world placement changes (after the cache is invalidated).
   virtual void OnTransformChanged() {}
 
@@ -97,6 +112,7 @@ class Transform : public Component {
   mutable Quaternion worldRotation_{1, 0, 0, 0};
   mutable Vector3 worldScale_{1};
   std::uint32_t version_ = 1;
+  TransformListener* listener_ = nullptr;
 };
 
 }  // namespace vexo

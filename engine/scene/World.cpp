@@ -42,6 +42,7 @@ World::~World() {
   }
   std::vector<GameObject*> toFree;
   for (GameObject* go : roots) DestroyObjectNow(go, toFree);
+  PurgeDestroyedFromPending();
   for (GameObject* go : toFree) FreeObject(go);
   std::erase_if(objects_, [](const std::unique_ptr<GameObject>& g) { return !g; });
   routines_.Clear();
@@ -104,6 +105,7 @@ void World::DestroyImmediate(Object* object) {
   if (auto* go = dynamic_cast<GameObject*>(object)) {
     std::vector<GameObject*> toFree;
     DestroyObjectNow(go, toFree);
+    PurgeDestroyedFromPending();
     for (GameObject* g : toFree) FreeObject(g);
     std::erase_if(objects_, [](const std::unique_ptr<GameObject>& g) { return !g; });
     for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->worldIndex_ = i;
@@ -229,9 +231,9 @@ void World::RemoveTicks(Component& c) {
     if (slot >= 0) {
       ticks_[k][size_t(slot)] = nullptr;
       ticksDirty_[k] = true;
-    } else if (slot == -2) {
-      std::erase(pendingTicks_[k], &c);
     }
+    // A pending entry stays in pendingTicks_ with slot -1; FlushTicks skips it
+    // (erasing here would make mass destruction quadratic).
     c.tickSlot_[k] = -1;
   }
 }
@@ -241,7 +243,11 @@ void World::FlushTicks(int k) {
   auto& list = ticks_[k];
   std::erase(list, nullptr);
   if (!pendingTicks_[k].empty()) {
-    list.insert(list.end(), pendingTicks_[k].begin(), pendingTicks_[k].end());
+    for (Component* c : pendingTicks_[k]) {
+      if (c->tickSlot_[k] != -2) continue;  // removed again, or listed twice
+      c->tickSlot_[k] = -3;
+      list.push_back(c);
+    }
     pendingTicks_[k].clear();
     auto less = [](const Component* a, const Component* b) {
       int oa = a->type_->executionOrder, ob = b->type_->executionOrder;
@@ -275,7 +281,8 @@ void World::RunTicks(int k) {
 }
 
 size_t World::tickCount(int kind) const {
-  size_t n = pendingTicks_[kind].size();
+  size_t n = 0;
+  for (Component* c : pendingTicks_[kind]) n += c->tickSlot_[kind] == -2 ? 1 : 0;
   for (Component* c : ticks_[kind]) n += c ? 1 : 0;
   return n;
 }
@@ -317,12 +324,9 @@ void World::DestroyComponentNow(Component* c) {
   routines_.StopAll(c);
   if (c->awoken_) CallSafely(*c, &Component::OnDestroy, "OnDestroy");
   RemoveTicks(*c);
-  if (c->pendingStart_) {
-    std::erase(pendingStarts_, c);
-    c->pendingStart_ = false;
-  }
   c->destroyed_ = true;
   c->MarkDestroyed();
+  PurgeDestroyedFromPending();
   GameObject* go = c->gameObject_;
   auto& list = go->components_;
   for (size_t i = 0; i < list.size(); ++i) {
@@ -352,10 +356,6 @@ void World::DestroyObjectNow(GameObject* root, std::vector<GameObject*>& toFree)
       if (c->destroyed_) continue;
       if (c->awoken_ && !dynamic_cast<Transform*>(c)) CallSafely(*c, &Component::OnDestroy, "OnDestroy");
       RemoveTicks(*c);
-      if (c->pendingStart_) {
-        std::erase(pendingStarts_, c);
-        c->pendingStart_ = false;
-      }
     }
   }
   for (GameObject* go : subtree) {
@@ -372,6 +372,12 @@ void World::DestroyObjectNow(GameObject* root, std::vector<GameObject*>& toFree)
     std::erase(t->parent_->children_, t);
     t->parent_ = nullptr;
   }
+}
+
+void World::PurgeDestroyedFromPending() {
+  auto dead = [](const Component* c) { return c->destroyed_; };
+  std::erase_if(pendingStarts_, dead);
+  for (auto& pending : pendingTicks_) std::erase_if(pending, dead);
 }
 
 void World::FreeObject(GameObject* go) {
@@ -399,6 +405,7 @@ void World::ProcessDestroys() {
       }
     }
   }
+  PurgeDestroyedFromPending();
   for (GameObject* go : toFree) FreeObject(go);
   std::erase_if(objects_, [](const std::unique_ptr<GameObject>& g) { return !g; });
   for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->worldIndex_ = i;
@@ -417,6 +424,7 @@ void World::UnloadScene(Scene* scene) {
   if (!scene || scene == ddolScene_) return;
   std::vector<GameObject*> toFree;
   for (GameObject* root : scene->GetRootGameObjects()) DestroyObjectNow(root, toFree);
+  PurgeDestroyedFromPending();
   for (GameObject* go : toFree) FreeObject(go);
   std::erase_if(objects_, [](const std::unique_ptr<GameObject>& g) { return !g; });
   for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->worldIndex_ = i;
@@ -471,6 +479,7 @@ void World::RunFrame(double realDeltaSeconds) {
     time_.inFixedTimeStep = false;
   }
   if (time_.fixedAccumulator < 0) time_.fixedAccumulator = 0;
+  for (auto& s : systems_) s->AfterPhysicsSteps();
 
   ProcessStarts();
   RunTicks(kUpdate);

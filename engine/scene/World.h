@@ -34,6 +34,9 @@ class WorldSystem {
   virtual void PollInput() {}
   // After every FixedUpdate of one step; dispatches its callbacks itself.
   virtual void PhysicsStep(float /*dt*/) {}
+  // Once per frame after all of its physics steps (there may be none), before
+  // Update: interpolated bodies place their transforms here.
+  virtual void AfterPhysicsSteps() {}
   virtual void AfterUpdate() {}
   virtual void AfterLateUpdate() {}
   virtual void Render() {}
@@ -133,6 +136,7 @@ class World {
   void DestroyObjectNow(GameObject* go, std::vector<GameObject*>& toFree);
   void DestroyComponentNow(Component* c);
   void FreeObject(GameObject* go);
+  void PurgeDestroyedFromPending();
   void PropagateActivation(GameObject* root, bool active);
   void CollectSubtree(GameObject* root, std::vector<GameObject*>& out, bool stopAtInactiveSelf) const;
   void CallSafely(Component& c, void (Component::*hook)(), const char* hookName);
