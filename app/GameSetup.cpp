@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "engine/assets/Assets.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/Reflect.h"
 
@@ -30,7 +31,9 @@ int SetUpGame(Runner& runner) {
   ChooseAssetsFolder(config);
   RegisterSceneTypes();
   RegisterAssetsTypes();
+  RegisterAudioTypes();
   if (config.validateAssets) return RunAssetValidation(std::cout) > 0 ? 1 : 0;
+  runner.AddInstaller([](World& world, const AppConfig& c) { InstallAudio(world, c.headless); });
   runner.SetSceneStarter(&SceneManager::LoadSceneNow);
   return -1;
 }
