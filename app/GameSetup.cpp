@@ -5,9 +5,12 @@
 #include <iostream>
 
 #include "engine/assets/Assets.h"
+#include "engine/app/Device.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/Reflect.h"
+#include "engine/storage/DeviceIdentifier.h"
+#include "engine/storage/PlayerPrefs.h"
 
 namespace vexo {
 
@@ -24,6 +27,14 @@ void ChooseAssetsFolder(const AppConfig& config) {
   if (std::filesystem::is_directory("assets/scenes", ec)) return;
   AssetDatabase::SetRoot(VEXO_DEFAULT_ASSETS);
 }
+
+// The save database: --save-dir, else $XDG_DATA_HOME/vexo, else ~/.local/share/vexo.
+void OpenSaveStore(const AppConfig& config) {
+  std::filesystem::path dir = KeyValueStore::SaveDirectory(config.saveDir);
+  std::filesystem::create_directories(dir);
+  KeyValueStore& store = PlayerPrefs::Open(dir);
+  Device::SetUniqueIdentifier(DeviceIdentifier(store));
+}
 }  // namespace
 
 int SetUpGame(Runner& runner) {
@@ -33,6 +44,7 @@ int SetUpGame(Runner& runner) {
   RegisterAssetsTypes();
   RegisterAudioTypes();
   if (config.validateAssets) return RunAssetValidation(std::cout) > 0 ? 1 : 0;
+  runner.AddInstaller([](World&, const AppConfig& c) { OpenSaveStore(c); });
   runner.AddInstaller([](World& world, const AppConfig& c) { InstallAudio(world, c.headless); });
   runner.SetSceneStarter(&SceneManager::LoadSceneNow);
   return -1;
