@@ -7,6 +7,8 @@
 #include "engine/assets/Assets.h"
 #include "engine/app/Device.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/Reflect.h"
 #include "engine/storage/DeviceIdentifier.h"
@@ -43,9 +45,14 @@ int SetUpGame(Runner& runner) {
   RegisterSceneTypes();
   RegisterAssetsTypes();
   RegisterAudioTypes();
+  RegisterPhysicsTypes();
   if (config.validateAssets) return RunAssetValidation(std::cout) > 0 ? 1 : 0;
   runner.AddInstaller([](World&, const AppConfig& c) { OpenSaveStore(c); });
   runner.AddInstaller([](World& world, const AppConfig& c) { InstallAudio(world, c.headless); });
+  runner.AddInstaller([](World& world, const AppConfig&) {
+    LoadPhysicsSettings();
+    InstallPhysics(world);
+  });
   runner.SetSceneStarter(&SceneManager::LoadSceneNow);
   return -1;
 }

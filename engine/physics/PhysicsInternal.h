@@ -1,0 +1,106 @@
+#pragma once
+// Private to engine/physics: the Bullet side of colliders and bodies.
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace vexo::detail {
+
+inline btVector3 ToBt(const Vector3& v) { return btVector3(v.x, v.y, v.z); }
+inline Vector3 FromBt(const btVector3& v) { return Vector3(v.x(), v.y(), v.z()); }
+inline btQuaternion ToBt(const Quaternion& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline Quaternion FromBt(const btQuaternion& q) { return Quaternion(q.w(), q.x(), q.y(), q.z()); }
+
+enum class ProxyKind : std::uint8_t { Static, Trigger, Body };
+
+// The user pointer of every btCollisionObject the physics owns.
+struct Proxy {
+  ProxyKind kind = ProxyKind::Static;
+  Collider* collider = nullptr;  // Static and Trigger
+  Rigidbody* body = nullptr;     // Body; the body a Trigger is attached to
+  bool dynamic = false;          // a non-kinematic body
+  std::int64_t movedStep = -1;   // a static collider or trigger placed anew before this step
+};
+
+inline Proxy* ProxyOf(const btCollisionObject* o) { return o ? static_cast<Proxy*>(o->getUserPointer()) : nullptr; }
+
+struct ColliderState {
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btTriangleIndexVertexArray> meshData;
+  std::shared_ptr<const CollisionMesh> meshKeep;
+  // Own object for a static collider or a trigger (also one attached to a body).
+  std::unique_ptr<btCollisionObject> object;
+  Proxy proxy;
+  Rigidbody* attached = nullptr;
+  btTransform local = btTransform::getIdentity();  // pose relative to the attached body's object
+  Vector3 builtScale{1};
+  std::uint32_t seenVersion = 0;
+  int staticIndex = -1;
+  bool inWorld = false;
+  bool hull = false;  // a mesh built as its convex hull
+};
+
+// Kinematic bodies read their next pose from here (Bullet derives the
+// velocity that pushes other bodies from the change).
+struct KinematicMotionState : btMotionState {
+  btTransform pose = btTransform::getIdentity();
+  void getWorldTransform(btTransform& out) const override { out = pose; }
+  void setWorldTransform(const btTransform&) override {}
+};
+
+struct BodyState;
+struct ColliderState;
+
+// Reaches the private state of the components (friend of both).
+struct PhysicsAccess {
+  static BodyState* Body(const Rigidbody& rb);
+  static ColliderState* State(const Collider& c);
+};
+
+struct BodyState {
+  std::unique_ptr<btRigidBody> body;
+  std::unique_ptr<btCompoundShape> compound;
+  KinematicMotionState motion;
+  Proxy proxy;
+  std::vector<Collider*> solids;    // compound child order (one: the body's own shape)
+  std::vector<Collider*> triggers;  // attached triggers, each with its own object
+  btTransform offset = btTransform::getIdentity();  // object pose -> Bullet pose
+  std::uint32_t seenVersion = 0;
+  int index = -1;
+  btTransform prevPose = btTransform::getIdentity();  // object poses of the last two steps
+  btTransform currPose = btTransform::getIdentity();
+  bool pendingMove = false;  // a kinematic MovePosition/MoveRotation waiting for the step
+  bool wroteTransform = false;
+  btVector3 stepStartVelocity{0, 0, 0};
+};
+
+}  // namespace vexo::detail
+
+namespace vexo::detail {
+
+// World pose of a collider's shape as the simulation has it.
+inline btTransform SimulatedPose(const Collider&, const ColliderState& s) {
+  if (s.attached && !s.object) {
+    const BodyState& b = *PhysicsAccess::Body(*s.attached);
+    return b.body->getWorldTransform() * b.offset.inverse() * s.local;
+  }
+  return s.object ? s.object->getWorldTransform() : btTransform::getIdentity();
+}
+
+}  // namespace vexo::detail
+
+namespace vexo::detail {
+// Defaults for new physics worlds (the settings file sets them).
+struct PhysicsDefaults {
+  Vector3 gravity{0, -9.81f, 0};
+  bool queriesHitTriggers = true;
+};
+PhysicsDefaults& Defaults();
+}  // namespace vexo::detail
