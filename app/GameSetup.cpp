@@ -47,6 +47,14 @@ int SetUpGame(Runner& runner) {
   RegisterAudioTypes();
   RegisterPhysicsTypes();
   if (config.validateAssets) return RunAssetValidation(std::cout) > 0 ? 1 : 0;
+  if (config.autopilot) {
+    std::cerr << "--autopilot: the autopilot is not part of this build yet\n";
+    return 2;
+  }
+  if (config.backend != "local") {
+    std::cerr << "--backend: only the embedded local service is part of this build yet\n";
+    return 2;
+  }
   runner.AddInstaller([](World&, const AppConfig& c) { OpenSaveStore(c); });
   runner.AddInstaller([](World& world, const AppConfig& c) { InstallAudio(world, c.headless); });
   runner.AddInstaller([](World& world, const AppConfig&) {

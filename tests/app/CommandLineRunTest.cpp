@@ -1,0 +1,94 @@
+// Runs the real vexo executable the way users and CI do.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace {
+
+struct RunResult {
+  int exitCode = -1;
+  std::string output;  // stdout and stderr
+};
+
+RunResult RunVexo(const std::string& args) {
+  std::string command = std::string(VEXO_EXECUTABLE) + " " + args + " 2>&1";
+  RunResult result;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return result;
+  std::array<char, 4096> buffer{};
+  while (size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) result.output.append(buffer.data(), n);
+  int status = pclose(pipe);
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+// The last line of the output that parses as a JSON object.
+nlohmann::json LastJson(const std::string& output) {
+  nlohmann::json found;
+  size_t start = 0;
+  while (start < output.size()) {
+    size_t end = output.find('\n', start);
+    std::string line = output.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!line.empty() && line.front() == '{') {
+      auto parsed = nlohmann::json::parse(line, nullptr, false);
+      if (!parsed.is_discarded()) found = parsed;
+    }
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return found;
+}
+
+class VexoRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    saveDir = std::filesystem::temp_directory_path() /
+              ("vexo-run-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(saveDir);
+  }
+  void TearDown() override { std::filesystem::remove_all(saveDir); }
+  std::string SaveFlag() const { return "--save-dir " + saveDir.string(); }
+  std::filesystem::path saveDir;
+};
+
+TEST_F(VexoRun, HeadlessTitleForSixHundredFramesIsTenSecondsOfGameTime) {
+  RunResult run = RunVexo("--headless --scene Title --frames 600 --report json " + SaveFlag());
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  nlohmann::json report = LastJson(run.output);
+  ASSERT_TRUE(report.is_object()) << run.output;
+  EXPECT_EQ(report["frames"], 600);
+  EXPECT_NEAR(report["gameSeconds"].get<double>(), 10.0, 0.001);
+  EXPECT_EQ(report["scene"], "Title");
+  EXPECT_TRUE(report.contains("wallSeconds"));
+}
+
+TEST_F(VexoRun, BadStartsExitWithAClearMessage) {
+  struct Case {
+    std::string args;
+    std::string message;
+  } cases[] = {
+      {"--headless --scene NoSuchScene --frames 3", "NoSuchScene"},
+      {"--headless --frames 3 --lang fr", "--lang"},
+      {"--headless --frames 3 --save-dir /dev/null/inside", "/dev/null/inside"},
+  };
+  for (const auto& c : cases) {
+    RunResult run = RunVexo(c.args + (c.args.find("--save-dir") == std::string::npos ? " " + SaveFlag() : ""));
+    EXPECT_NE(run.exitCode, 0) << c.args;
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << c.args << "\n" << run.output;
+  }
+}
+
+TEST_F(VexoRun, TheSameRunTwiceGivesTheSameReport) {
+  auto once = [&] {
+    nlohmann::json r = LastJson(RunVexo("--headless --frames 120 --report json " + SaveFlag()).output);
+    r.erase("wallSeconds");
+    return r;
+  };
+  EXPECT_EQ(once(), once());
+}
+
+}  // namespace
