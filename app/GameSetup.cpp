@@ -7,9 +7,16 @@
 #include "engine/assets/Assets.h"
 #include "engine/app/Device.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/input/InputTypes.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/AssetDatabase.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/UIModule.h"
+#include "game/car/CarTypes.h"
+#include "game/data/DataTypes.h"
+#include "game/stage/StageTypes.h"
 #include "engine/scene/Reflect.h"
 #include "engine/storage/DeviceIdentifier.h"
 #include "engine/storage/PlayerPrefs.h"
@@ -46,7 +53,17 @@ int SetUpGame(Runner& runner) {
   RegisterAssetsTypes();
   RegisterAudioTypes();
   RegisterPhysicsTypes();
-  if (config.validateAssets) return RunAssetValidation(std::cout) > 0 ? 1 : 0;
+  RegisterRenderTypes();
+  RegisterInputTypes();
+  RegisterUITypes();
+  RegisterTweenTypes();
+  RegisterDataTypes();
+  RegisterStageTypes();
+  RegisterCarTypes();
+  if (config.validateAssets) {
+    LoadPhysicsSettings();  // layer names that scene files use
+    return RunAssetValidation(std::cout) > 0 ? 1 : 0;
+  }
   if (config.autopilot) {
     std::cerr << "--autopilot: the autopilot is not part of this build yet\n";
     return 2;
@@ -60,6 +77,10 @@ int SetUpGame(Runner& runner) {
   runner.AddInstaller([](World& world, const AppConfig&) {
     LoadPhysicsSettings();
     InstallPhysics(world);
+  });
+  runner.AddInstaller([](World& world, const AppConfig&) {
+    InstallTweens(world);
+    InstallUIRendering(world);
   });
   runner.SetSceneStarter(&SceneManager::LoadSceneNow);
   return -1;

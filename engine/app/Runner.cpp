@@ -5,6 +5,8 @@
 
 #include "engine/app/Device.h"
 #include "engine/core/Log.h"
+#include "engine/input/InputTypes.h"
+#include "engine/render/RenderSystem.h"
 
 namespace vexo {
 
@@ -12,6 +14,33 @@ namespace {
 nlohmann::json& reportStore() {
   static nlohmann::json report = nlohmann::json::object();
   return report;
+}
+
+// --- window mode (render and input module) -----------------------------------
+// Adds input and the renderer before any other installer runs, so game
+// modules find them: a window with live SDL input, or with --headless the
+// null renderer; --input replays, --record records (in both modes). In a
+// window the frame pacer is the renderer's (target frame rate / vsync, and
+// the recorded frame times when replaying).
+void InstallWindowMode(Runner& runner, World& world, const AppConfig& config) {
+  RegisterRenderTypes();
+  RegisterInputTypes();
+  RenderOptions options;
+  options.width = config.width;
+  options.height = config.height;
+  options.headless = config.headless;
+  options.fullscreen = config.fullscreen;
+  options.screenshotPath = config.screenshot;
+  options.inputFile = config.inputFile;
+  options.recordFile = config.recordFile;
+  if (config.headless && !config.screenshot.empty()) {
+    Log::Warning("--screenshot needs a window (no GL with --headless); no screenshot will be written");
+  }
+  InstallRenderAndInput(world, options);
+  if (!config.headless) {
+    RenderSystem* render = world.GetSystem<RenderSystem>();
+    runner.SetFramePacer([render] { return render->PaceFrame(); });
+  }
 }
 }  // namespace
 
@@ -26,6 +55,7 @@ int Runner::Run() {
   world_ = std::make_unique<World>();
   world_->random().InitState(config_.seed);
   try {
+    InstallWindowMode(*this, *world_, config_);
     for (auto& install : installers_) install(*world_, config_);
     if (starter_) {
       starter_(*world_, config_.scene);

@@ -1,0 +1,181 @@
+#include "engine/input/SdlInputSource.h"
+
+#include <algorithm>
+
+namespace vexo {
+
+SdlInputSource::SdlInputSource() {
+  if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0) SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+  // SDL starts with text input on; the UI switches it on for its text fields.
+  SDL_StopTextInput();
+}
+
+SdlInputSource::~SdlInputSource() {
+  for (auto& [id, c] : controllers_) SDL_GameControllerClose(c);
+}
+
+KeyCode SdlInputSource::FromSdl(SDL_Keycode key) {
+  if ((key >= SDLK_a && key <= SDLK_z) || (key >= SDLK_0 && key <= SDLK_9)) return KeyCode(int(key));
+  switch (key) {
+    case SDLK_BACKSPACE: return KeyCode::Backspace;
+    case SDLK_TAB: return KeyCode::Tab;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return KeyCode::Return;
+    case SDLK_PAUSE: return KeyCode::Pause;
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK: return KeyCode::Escape;
+    case SDLK_SPACE: return KeyCode::Space;
+    case SDLK_DELETE: return KeyCode::Delete;
+    case SDLK_UP: return KeyCode::UpArrow;
+    case SDLK_DOWN: return KeyCode::DownArrow;
+    case SDLK_RIGHT: return KeyCode::RightArrow;
+    case SDLK_LEFT: return KeyCode::LeftArrow;
+    case SDLK_INSERT: return KeyCode::Insert;
+    case SDLK_HOME:
+    case SDLK_AC_HOME: return KeyCode::Home;
+    case SDLK_END: return KeyCode::End;
+    case SDLK_PAGEUP: return KeyCode::PageUp;
+    case SDLK_PAGEDOWN: return KeyCode::PageDown;
+    case SDLK_RSHIFT: return KeyCode::RightShift;
+    case SDLK_LSHIFT: return KeyCode::LeftShift;
+    case SDLK_RCTRL: return KeyCode::RightControl;
+    case SDLK_LCTRL: return KeyCode::LeftControl;
+    case SDLK_RALT: return KeyCode::RightAlt;
+    case SDLK_LALT: return KeyCode::LeftAlt;
+    case SDLK_MENU:
+    case SDLK_APPLICATION: return KeyCode::Menu;
+    default: break;
+  }
+  if (key >= SDLK_F1 && key <= SDLK_F12) return KeyCode(int(KeyCode::F1) + int(key - SDLK_F1));
+  return KeyCode::None;
+}
+
+Vector2 SdlInputSource::WindowSize() const {
+  int w = 1280, h = 720;
+  if (window_) SDL_GetWindowSize(window_, &w, &h);
+  return {float(w), float(h)};
+}
+int SdlInputSource::WindowHeight() const { return int(WindowSize().y); }
+
+void SdlInputSource::Poll(InputFrame& frame) {
+  std::vector<TextInputEvent> text;
+  bool quit = false;
+  state_.mouseScroll = Vector2(0);
+  for (int id : canceled_) {
+    std::erase_if(state_.touches, [&](const RawTouch& t) { return t.fingerId == id; });
+  }
+  canceled_.clear();
+
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    if (onEvent) onEvent(e);
+    switch (e.type) {
+      case SDL_QUIT: quit = true; break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        KeyCode k = FromSdl(e.key.keysym.sym);
+        if (k == KeyCode::None) break;
+        if (e.type == SDL_KEYDOWN) state_.Hold(k); else state_.Release(k);
+        break;
+      }
+      case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID) break;  // touches come as touches
+        state_.mousePosition = {float(e.motion.x), float(WindowHeight() - 1 - e.motion.y)};
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        if (e.button.which == SDL_TOUCH_MOUSEID) break;
+        int bit = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1
+                : e.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
+        if (bit < 0) break;
+        state_.mousePosition = {float(e.button.x), float(WindowHeight() - 1 - e.button.y)};
+        if (e.type == SDL_MOUSEBUTTONDOWN) state_.mouseButtons |= std::uint8_t(1u << bit);
+        else state_.mouseButtons &= std::uint8_t(~(1u << bit));
+        break;
+      }
+      case SDL_MOUSEWHEEL:
+        state_.mouseScroll += Vector2(float(e.wheel.x), float(e.wheel.y));
+        break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: {
+        Vector2 size = WindowSize();
+        Vector2 pos{e.tfinger.x * size.x, (1.0f - e.tfinger.y) * size.y};
+        auto it = fingers_.find(e.tfinger.fingerId);
+        if (e.type == SDL_FINGERDOWN || it == fingers_.end()) {
+          if (e.type == SDL_FINGERUP) break;
+          int id = 0;
+          while (std::any_of(fingers_.begin(), fingers_.end(), [&](auto& p) { return p.second == id; })) ++id;
+          it = fingers_.emplace(e.tfinger.fingerId, id).first;
+          state_.touches.push_back({id, pos, false});
+        }
+        const int id = it->second;
+        if (e.type == SDL_FINGERUP) {
+          std::erase_if(state_.touches, [&](const RawTouch& t) { return t.fingerId == id; });
+          fingers_.erase(it);
+        } else {
+          for (auto& t : state_.touches) {
+            if (t.fingerId == id) t.position = pos;
+          }
+        }
+        break;
+      }
+      case SDL_CONTROLLERDEVICEADDED:
+        if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) {
+          controllers_[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c))] = c;
+        }
+        break;
+      case SDL_CONTROLLERDEVICEREMOVED: {
+        auto it = controllers_.find(e.cdevice.which);
+        if (it != controllers_.end()) {
+          SDL_GameControllerClose(it->second);
+          controllers_.erase(it);
+        }
+        break;
+      }
+      case SDL_TEXTINPUT: text.push_back({TextInputEvent::Kind::Text, e.text.text, 0, 0}); break;
+      case SDL_TEXTEDITING:
+        text.push_back({TextInputEvent::Kind::Composition, e.edit.text, e.edit.start, e.edit.length});
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+          // Keys released while unfocused never reach us: drop what is held.
+          state_.keysHeld.clear();
+          state_.mouseButtons = 0;
+          for (auto& t : state_.touches) {
+            t.canceled = true;
+            canceled_.push_back(t.fingerId);
+          }
+          fingers_.clear();
+        }
+        break;
+      default: break;
+    }
+  }
+
+  state_.controllerButtons = 0;
+  state_.controllerAxes.fill(0);
+  if (!controllers_.empty()) {
+    SDL_GameController* c = controllers_.begin()->second;
+    for (int a = 0; a < int(ControllerAxis::Count); ++a) {
+      state_.controllerAxes[size_t(a)] = float(SDL_GameControllerGetAxis(c, SDL_GameControllerAxis(a))) / 32767.0f;
+    }
+    for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX && b < 32; ++b) {
+      if (SDL_GameControllerGetButton(c, SDL_GameControllerButton(b))) state_.controllerButtons |= 1u << b;
+    }
+  }
+  frame = state_;
+  frame.text = std::move(text);
+  frame.quit = quit;
+}
+
+void SdlInputSource::SetTextInputActive(bool active) {
+  if (active) SDL_StartTextInput(); else SDL_StopTextInput();
+}
+
+void SdlInputSource::SetTextInputRect(int x, int y, int w, int h) {
+  SDL_Rect r{x, WindowHeight() - y - h, w, h};
+  SDL_SetTextInputRect(&r);
+}
+
+}  // namespace vexo

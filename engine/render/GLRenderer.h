@@ -1,0 +1,113 @@
+#pragma once
+// The OpenGL side of the render system (private to the module).
+#include <epoxy/gl.h>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/RenderSystem.h"
+
+namespace vexo {
+
+class Renderer;
+class ParticleSystem;
+class World;
+
+class GLRenderer {
+ public:
+  GLRenderer();  // throws std::runtime_error when a shader does not build
+  ~GLRenderer();
+
+  // Renders the shadow map for this frame from the main view (when a light casts shadows).
+  void PrepareFrame(World& world, Camera* shadowView, int screenW, int screenH, RenderStats& stats);
+  // Draws one camera into `rect`; `clear` honours the camera's clear flags
+  // (RenderCameraInto clears depth only).
+  void DrawCamera(World& world, Camera& camera, PixelRect rect, const std::vector<Renderer*>* only, bool clear,
+                  bool useShadows, RenderStats& stats);
+  void ResetState(int screenW, int screenH);
+  void Sweep();
+
+ private:
+  struct GpuMesh {
+    std::weak_ptr<const Mesh> owner;
+    std::uint64_t version = 0;
+    GLuint vao = 0, vbo = 0, ibo = 0;
+  };
+  struct GpuTexture {
+    std::weak_ptr<const Texture2D> owner;
+    std::uint64_t version = 0;
+    GLuint id = 0;
+  };
+  struct DrawItem {
+    const Material* material;
+    const Mesh* mesh;
+    std::shared_ptr<const Mesh> meshRef;
+    int subMesh;
+    bool receiveShadows;
+    float distance;
+    Matrix4x4 matrix;
+  };
+  struct Frustum {
+    Vector4 planes[6];
+    bool Intersects(const Bounds& b) const;
+  };
+  static Frustum FrustumOf(const Matrix4x4& viewProj);
+
+  GpuMesh& MeshFor(const std::shared_ptr<const Mesh>& mesh);
+  GLuint TextureFor(const std::shared_ptr<const Texture2D>& tex);
+  void Collect(World& world, const Frustum& frustum, const Vector3& eye, const Vector3& forward, LayerMask mask,
+               const std::vector<Renderer*>* only, bool shadowCastersOnly, std::vector<DrawItem>& out, RenderStats& stats);
+  void UploadInstances(const std::vector<DrawItem>& items);
+  void BindInstances(GpuMesh& gm, size_t firstInstance);
+  void ApplyMaterialState(const Material& m, bool transparentPass);
+  void DrawSky(const Matrix4x4& viewProj, const Vector3& eye);
+  void DrawParticles(World& world, const Matrix4x4& view, const Matrix4x4& viewProj, const Vector3& eye,
+                     LayerMask mask, std::vector<std::pair<float, const ParticleSystem*>>& systems, RenderStats& stats);
+
+  GLuint litProgram_ = 0, depthProgram_ = 0, skyProgram_ = 0, particleProgram_ = 0;
+  struct LitUniforms {
+    GLint viewProj, lightViewProj, color, lightDir, lightColor, ambient, cameraPos, fog, fogColor, shadowMap, mainTex,
+        useTex, shadowOn, shadowStrength, flat, lit, cutoff, premul, normalOffset;
+  } lu_{};
+  // Lit variants: bit 0 textured, bit 1 shadowed (software GL runs both sides of a uniform branch).
+  GLuint litPrograms_[4] = {};
+  LitUniforms litUniforms_[4] = {};
+  struct PassUniforms {
+    Matrix4x4 viewProj{1};
+    Vector3 lightDir{0, -1, 0}, lightColor{0}, ambient{0}, eye{0}, fog{0}, fogColor{0};
+    float shadowStrength = 0, normalOffset = 0;
+  } pass_;
+  int passId_ = 0;
+  int variantPass_[4] = {-1, -1, -1, -1};
+  int currentVariant_ = -1;
+  void UseLitVariant(int variant);
+  GLint depthViewProj_ = -1;
+  GLint skyInvViewProj_ = -1, skyTop_ = -1, skyHorizon_ = -1, skyBottom_ = -1, skyEye_ = -1;
+  GLint partViewProj_ = -1, partTex_ = -1, partFog_ = -1, partFogColor_ = -1, partEye_ = -1, partTint_ = -1;
+  GLuint instanceBuffer_ = 0;
+  size_t instanceCapacity_ = 0;
+  GLuint particleVao_ = 0, particleVbo_ = 0;
+  GLuint emptyVao_ = 0;
+  GLuint shadowFbo_ = 0, shadowTex_ = 0;
+  int shadowSize_ = 0;
+  bool shadowReady_ = false;
+  Matrix4x4 lightViewProj_{1};
+  float shadowTexelWorld_ = 0;
+  // Height range of what the cameras drew (last frame / this frame so far).
+  float sceneYMin_ = -1e30f, sceneYMax_ = 1e30f;
+  float frameYMin_ = 1e30f, frameYMax_ = -1e30f;
+  GLuint whiteTex_ = 0, particleTex_ = 0;
+  std::unordered_map<const Mesh*, GpuMesh> meshes_;
+  std::unordered_map<const Texture2D*, GpuTexture> textures_;
+  std::vector<DrawItem> items_;
+  std::vector<Matrix4x4> instanceData_;
+  std::vector<float> particleData_;
+  Material defaultMaterial_;
+  int frame_ = 0;
+};
+
+}  // namespace vexo

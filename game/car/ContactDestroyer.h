@@ -1,0 +1,19 @@
+#pragma once
+// The stage's kill height: blows the car up once it falls to `yDestroyPoint`.
+#include "engine/scene/Reflect.h"
+
+namespace vexo {
+
+class NiboCarController;
+
+class ContactDestroyer : public Behaviour {
+ public:
+  static void Reflect(FieldTable<ContactDestroyer>& t);
+  void Update() override;
+
+  // --- authored
+  Ref<NiboCarController> carController;
+  float yDestroyPoint = -2;
+};
+
+}  // namespace vexo

@@ -1,0 +1,42 @@
+#pragma once
+// The car's sound: an idle hum that fades as the car speeds up, a running
+// note on snow or on any other ground, a drift screech and the blast.
+#include "engine/audio/AudioSource.h"
+#include "engine/scene/Reflect.h"
+
+namespace vexo {
+
+class NiboCarVisuals;
+
+class EngineAudio : public Behaviour {
+ public:
+  static void Reflect(FieldTable<EngineAudio>& t);
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void Update() override;
+
+  void PauseAudio();
+  void UnPauseAudio();
+
+  // --- authored
+  Ref<AudioSource> idleSound;
+  Ref<AudioSource> runningSoundSnow;
+  Ref<AudioSource> runningSoundIce;
+  Ref<AudioSource> drift;
+  float runningSoundMaxVolume = 1;
+  float runningSoundMaxPitch = 1;
+  Ref<AudioSource> explosion;
+
+  // --- runtime
+  Ref<NiboCarVisuals> car;
+  bool driftPlaying = false;
+
+ private:
+  void Blast();
+  void StopDrift();
+  EventToken blastToken_ = 0;
+  Ref<Object> blastSource_;
+};
+
+}  // namespace vexo

@@ -1,0 +1,62 @@
+#pragma once
+// The stage's follow camera: looks down on the car from a fixed direction
+// and distance, and keeps a focus box around the car's bounds on the ground
+// plane that is dragged along only when the car pushes against its edges,
+// leading ahead of the car in the direction it is dragged.
+#include "engine/core/Event.h"
+#include "engine/scene/Reflect.h"
+
+namespace vexo {
+
+class NiboCarController;
+
+class NiboCarCamera : public Behaviour {
+ public:
+  struct FocusArea {
+    Vector3 center{0};
+    Vector3 velocity{0};
+    Vector2 size{0};
+    float left = 0, right = 0, top = 0, bottom = 0;
+    void CenterOn(const Vector3& p);
+  };
+
+  static void Reflect(FieldTable<NiboCarCamera>& t);
+  void OnEnable() override;
+  void OnDisable() override;
+  void LateUpdate() override;
+
+  void SetFollowCar(NiboCarController* car);
+  void SetFollowing(bool enabled) { followObject = enabled; }
+  void FocusFollow();
+  // Stops following for three physics steps (a teleport of the car).
+  void SkipFollowingForFrame();
+
+  // Raised by course elements that move the car at once; every active camera skips.
+  static Event<>& skipFollowing();
+
+  // --- authored
+  float topDownDistance = 50;
+  Vector3 topDownAngle{60, 0, 0};
+  Vector3 topDownOffset{0};
+  float topDownInterpolation = 1;
+  Vector2 focusAreaSize{0};
+  Vector2 lookAheadDistance{0};
+
+  // --- runtime
+  FocusArea focusArea;
+  Vector3 lookAheadDirection{0};
+  Vector3 currentLookAhead{0};
+  Vector3 targetLookAhead{0};
+  bool lookAheadStopX = false;
+  bool lookAheadStopZ = false;
+  bool followObject = false;
+  Ref<NiboCarController> whatToFollow;
+
+ private:
+  Routine ResumeAfterThreeSteps();
+  Vector3 BackAxis() const;
+  EventToken skipToken_ = 0;
+  RoutineId skipRoutine_ = 0;
+};
+
+}  // namespace vexo

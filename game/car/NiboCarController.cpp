@@ -1,0 +1,468 @@
+#include "game/car/NiboCarController.h"
+
+#include <cmath>
+
+#include "engine/physics/Physics.h"
+#include "engine/scene/AssetDatabase.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Reflect.h"
+#include "engine/scene/Transform.h"
+#include "engine/time/Time.h"
+#include "game/car/CarStage.h"
+#include "game/car/NiboCarExplosiveBody.h"
+#include "game/car/NiboCarSurface.h"
+
+namespace vexo {
+
+namespace {
+
+float ZeroSign(float x) { return x == 0.0f ? 0.0f : Mathf::Sign(x); }
+
+const NiboCarSurfaceParameters& DefaultRecord() {
+  static const NiboCarSurfaceParameters record(1.0f);
+  return record;
+}
+
+AnimationCurve FlatCurve(std::initializer_list<std::pair<float, float>> points) {
+  std::vector<Keyframe> keys;
+  for (auto& [t, v] : points) keys.push_back(Keyframe{t, v, 0, 0});
+  return AnimationCurve(std::move(keys));
+}
+
+}  // namespace
+
+void NiboCarController::Reflect(FieldTable<NiboCarController>& t) {
+  using C = NiboCarController;
+  t.Field("colliderRadius", &C::colliderRadius)
+      .Field("colliderLocalPosition", &C::colliderLocalPosition)
+      .Field("bodyMass", &C::bodyMass)
+      .Field("gravityMode", &C::gravityMode)
+      .Field("gravityVelocity", &C::gravityVelocity)
+      .Field("maxGravity", &C::maxGravity)
+      .Field("maxSlopeAngle", &C::maxSlopeAngle)
+      .Field("sideFriction", &C::sideFriction)
+      .Field("collidableLayers", &C::collidableLayers)
+      .Field("accelerationCurve", &C::accelerationCurve)
+      .Field("maxAccelerationForward", &C::maxAccelerationForward)
+      .Field("maxSpeedForward", &C::maxSpeedForward)
+      .Field("maxAccelerationReverse", &C::maxAccelerationReverse)
+      .Field("maxSpeedReverse", &C::maxSpeedReverse)
+      .Field("brakeStrength", &C::brakeStrength)
+      .Field("slopeFriction", &C::slopeFriction)
+      .Field("maxSteering", &C::maxSteering)
+      .Field("steeringMultiplierInAir", &C::steeringMultiplierInAir)
+      .Field("steeringBySpeed", &C::steeringBySpeed)
+      .Field("forwardFriction", &C::forwardFriction)
+      .Field("lateralFriction", &C::lateralFriction);
+}
+
+NiboCarController::NiboCarController()
+    : accelerationCurve(FlatCurve({{0.0f, 1.0f}, {1.0f, 0.0f}})),
+      steeringBySpeed(FlatCurve({{0.0f, 0.0f}, {0.25f, 1.0f}, {1.0f, 1.0f}})) {}
+
+void NiboCarController::Awake() {
+  body.Reset(GetComponent<Rigidbody>());
+  sphereCollider.Reset(GetComponent<SphereCollider>());
+}
+
+// Every car uses the same frictionless, bounceless material. It is provided
+// to the asset database under a path so that a live car can still be cloned
+// (cloning writes the collider's material as an asset reference).
+static std::shared_ptr<PhysicMaterial> CarPhysicMaterial() {
+  static constexpr const char* kPath = "physics/nibo_car_frictionless";
+  static std::weak_ptr<PhysicMaterial> shared;
+  if (auto existing = shared.lock(); existing && AssetDatabase::PathOf(existing.get()) == kPath) return existing;
+  auto material = std::make_shared<PhysicMaterial>();
+  material->bounciness = 0;
+  material->staticFriction = 0;
+  material->dynamicFriction = 0;
+  material->bounceCombine = PhysicMaterialCombine::Minimum;
+  material->frictionCombine = PhysicMaterialCombine::Minimum;
+  AssetDatabase::Provide<PhysicMaterial>(kPath, material);
+  shared = material;
+  return material;
+}
+
+void NiboCarController::Start() {
+  customPhysicMaterial = CarPhysicMaterial();
+
+  Transform* t = transform();
+  groundRotation = t->rotation();
+  crossForward = t->forward();
+  crossRight = t->right();
+  crossUp = t->up();
+
+  Vector3 size{0};
+  if (auto* box = GetComponent<BoxCollider>()) {
+    size = Vec3::Scale(box->size(), t->lossyScale());
+    box->SetEnabled(false);
+  }
+  mBounds.emplace(t->position(), size);
+
+  // Physics steps run before the first Update of a frame, so the body has to
+  // be set up before the first step rather than only in Update.
+  ConfigureBody();
+}
+
+void NiboCarController::ConfigureBody() {
+  if (Rigidbody* rb = body.get()) {
+    if (rb->mass() != bodyMass) rb->SetMass(bodyMass);
+    if (rb->drag() != 0) rb->SetDrag(0);
+    if (rb->angularDrag() != 0) rb->SetAngularDrag(0);
+    if (rb->constraints() != RigidbodyConstraints::FreezeRotation) rb->SetConstraints(RigidbodyConstraints::FreezeRotation);
+    if (rb->useGravity()) rb->SetUseGravity(false);
+    if (rb->isKinematic()) rb->SetIsKinematic(false);
+    if (rb->interpolation() != RigidbodyInterpolation::Extrapolate) rb->SetInterpolation(RigidbodyInterpolation::Extrapolate);
+    if (rb->collisionDetectionMode() != CollisionDetectionMode::ContinuousDynamic) {
+      rb->SetCollisionDetectionMode(CollisionDetectionMode::ContinuousDynamic);
+    }
+  }
+  if (SphereCollider* sc = sphereCollider.get()) {
+    // Setters rebuild the shape; only call them when something changed.
+    if (sc->radius() != colliderRadius) sc->SetRadius(colliderRadius);
+    if (sc->center() != colliderLocalPosition) sc->SetCenter(colliderLocalPosition);
+    if (sc->isTrigger()) sc->SetIsTrigger(false);
+    if (sc->sharedMaterial() != customPhysicMaterial) sc->SetSharedMaterial(customPhysicMaterial);
+  }
+}
+
+void NiboCarController::Update() {
+  ConfigureBody();
+  if (mBounds) mBounds->Sync(transform()->position());
+
+  const float dt = Time::deltaTime();
+  if (boostCount <= 0) {
+    boostMultiplier = 1;
+    boostCount = 0;
+    boostAddend = Vec3::zero;
+  } else {
+    boostCount -= dt;
+  }
+  if (invisibleCount > 0) invisibleCount -= dt;
+
+  UpdateInput();
+}
+
+void NiboCarController::UpdateInput() {
+  if (!surfaceParameters) return;
+  // Ice and blocked ice keep the throttle open, but only while a race runs:
+  // in Intro the clock is stopped and the car must not drive off on its own.
+  if (!CarStage::RaceRunningOrNoStage()) return;
+  if (surfaceParameters->surfaceType == SurfaceType::Force) {
+    inputSteering = 0;
+    inputMotor = 1;
+  } else if (surfaceParameters->surfaceType == SurfaceType::Ice) {
+    inputMotor = 1;
+  }
+}
+
+bool NiboCarController::CheckBodyOnExplosionSurface() const {
+  return surfaceParameters && surfaceParameters->surfaceType == SurfaceType::Bomb;
+}
+
+void NiboCarController::FixedUpdate() {
+  Rigidbody* rb = body.get();
+  SphereCollider* sc = sphereCollider.get();
+  if (!rb || !sc) return;
+  Transform* t = transform();
+  const float dt = Time::fixedDeltaTime();
+
+  // 1-3: ground probe and surface record.
+  surfaceParameters.reset();
+  onGround = false;
+  crossUp = t->up();
+  const float r = sc->radius();
+  const Vector3 c = t->TransformPoint(sc->center());
+  RaycastHit hit;
+  if (Physics::SphereCast(c, r * (1 - GroundCheckSkinWidthDelta), Vec3::down, hit,
+                          r * (GroundCheckSkinWidthDelta + GroundCheckDistanceDelta), collidableLayers,
+                          QueryTriggerInteraction::Ignore)) {
+    crossUp = hit.normal;
+    if (Vec3::Angle(hit.normal, Vec3::up) <= maxSlopeAngle) {
+      onGround = true;
+      if (hit.collider) {
+        if (auto* surface = hit.collider->gameObject()->GetComponentInParent<NiboCarSurface>()) {
+          surfaceParameters = surface->parameters;
+          hitSurface = true;
+        }
+      }
+    }
+  }
+  if (!surfaceParameters) {
+    surfaceParameters = DefaultRecord();
+    hitSurface = false;
+  }
+
+  // 4-5: bomb ground and obstacle volumes.
+  if (CheckBodyOnExplosionSurface()) {
+    bombFloorCount -= 1;
+    if (bombFloorCount <= 0) {
+      Bomb();
+      return;
+    }
+  } else {
+    bombFloorCount = bombFloorCheckFrame;
+  }
+  ForgetVanishedObstacles();
+  if (enteredObstacle >= 1 && invisibleCount <= 0) {
+    Bomb();
+    return;
+  }
+
+  // 6: refine the ground normal with four rays on the world diagonals.
+  {
+    static constexpr float kA[4] = {1, 1, -1, -1};   // forward / back
+    static constexpr float kB[4] = {-1, 1, -1, 1};   // left / right
+    Vector3 h[4];
+    bool got[4];
+    for (int i = 0; i < 4; ++i) {
+      Vector3 origin = c + Vector3(r * kB[i], 0, r * kA[i]);
+      RaycastHit rh;
+      got[i] = Physics::Raycast(origin, Vec3::down, rh, 2 * r, collidableLayers, QueryTriggerInteraction::Ignore);
+      h[i] = rh.point;
+    }
+    Vector3 a{0}, b{0};
+    if (got[0] && got[1] && got[2]) a = Vec3::Normalized(Vec3::Cross(h[1] - h[0], h[2] - h[0]));
+    if (got[1] && got[3] && got[2]) b = Vec3::Normalized(Vec3::Cross(h[3] - h[1], h[2] - h[1]));
+    crossUp = Vec3::Normalized(crossUp + a + b);
+  }
+
+  // 7: read-out.
+  Vector3 v = rb->velocity();
+  groundVelocity = Vec3::Magnitude(Vector3(v.x, 0, v.z));
+  crossForward = Vec3::Cross(-crossUp, t->right());
+  crossRight = Vec3::Cross(-crossUp, t->forward());
+  forwardVelocity = Vec3::Dot(v, crossForward);
+  rightVelocity = Vec3::Dot(v, crossRight);
+  groundRotation = Quat::LookRotation(crossForward, crossUp);
+  float pitch = Quat::ToEuler(groundRotation).x;
+  if (pitch > 180) pitch -= 360;
+  slopeDelta = Mathf::Clamp(pitch, -90, 90) / 90.0f;
+
+  // 8-9: steering and gravity direction.
+  MoveRotation(maxSteering * inputSteering, dt);
+  gravityDirection = (gravityMode == GRAVITY_MODE::TowardsGround && onGround) ? -crossUp : Vec3::down;
+
+  // 10: drive.
+  if (onGround) {
+    const NiboCarSurfaceParameters& s = *surfaceParameters;
+    if (inputMotor == 0 || Mathf::Sign(inputMotor) != Mathf::Sign(forwardVelocity)) {
+      float f = std::min(std::fabs(forwardVelocity), dt * forwardFriction * s.forwardFrictionMultiplier);
+      v -= crossForward * Mathf::Sign(forwardVelocity) * f;
+    }
+    float l = std::min(std::fabs(rightVelocity), dt * lateralFriction * s.lateralFrictionMultiplier);
+    v -= crossRight * Mathf::Sign(rightVelocity) * l;
+    float k = std::max(0.0f, 1 + Mathf::Sign(inputMotor) * slopeDelta * slopeFriction);
+    float a = Acceleration(k * s.accelerationMultiplier * boostMultiplier, k * s.speedMultiplier * boostMultiplier);
+    v += crossForward * inputMotor * a * dt;
+  }
+
+  // 11: gravity, or the push that replaces the whole velocity for one step.
+  float g = std::min(std::max(0.0f, maxGravity + v.y), dt * gravityVelocity);
+  if (boostAddend != Vec3::zero) {
+    v = boostAddend;
+  } else {
+    v += gravityDirection * g;
+  }
+
+  // 12: scraping along a wall slows the car.
+  if (hitSideStay) v *= 1 - Mathf::Clamp01(dt * sideFriction * hitSideForce);
+
+  // 13.
+  rb->SetVelocity(v);
+  ClearContactReport();
+  boostAddend = Vec3::zero;
+}
+
+float NiboCarController::Acceleration(float am, float sm) const {
+  if (sm == 0 || isBraking()) return brakeStrength;
+  float f = std::fabs(forwardVelocity) / (getMaxSpeed() * sm);
+  if (f > 1) return -(getMaxAcceleration() * am);
+  if (f < 0) return getMaxAcceleration() * am;
+  return accelerationCurve.Evaluate(f) * getMaxAcceleration() * am;
+}
+
+void NiboCarController::MoveRotation(float steering, float deltaTime) {
+  Transform* t = transform();
+  const float y = t->eulerAngles().y;
+  const NiboCarSurfaceParameters& s = getSurfaceParameters();
+  if (!s.useSteeringForce) {
+    t->SetRotation(Quat::Euler(0, y + steering * deltaTime, 0));
+    return;
+  }
+  float k = (onGround ? 1.0f : steeringMultiplierInAir) * (forwardVelocity < 0 ? -1.0f : 1.0f) *
+            steeringBySpeed.Evaluate(std::fabs(forwardVelocity) / getMaxSpeed()) * s.steeringMultiplier;
+  if (Rigidbody* rb = body.get()) rb->MoveRotation(Quat::Euler(0, y + steering * deltaTime * k, 0));
+}
+
+// --- contacts and triggers ---------------------------------------------------------
+
+void NiboCarController::OnTriggerEnter(Collider& other) {
+  if (!other.gameObject()->CompareTag("Obstacle")) return;
+  enteredObstacle += 1;
+  obstacleVolumes_.push_back(Ref<Collider>(&other));
+}
+
+void NiboCarController::OnTriggerExit(Collider& other) {
+  if (!other.gameObject()->CompareTag("Obstacle")) return;
+  // A volume already dropped as vanished must not be counted out twice.
+  for (auto it = obstacleVolumes_.begin(); it != obstacleVolumes_.end(); ++it) {
+    if (it->get() == &other) {
+      obstacleVolumes_.erase(it);
+      if (enteredObstacle > 0) enteredObstacle -= 1;
+      return;
+    }
+  }
+}
+
+void NiboCarController::ForgetVanishedObstacles() {
+  SphereCollider* own = sphereCollider.get();
+  for (size_t i = 0; i < obstacleVolumes_.size();) {
+    Collider* volume = obstacleVolumes_[i].get();
+    bool present = volume && own && Physics::IsOverlapping(*volume, *own);
+    if (present) {
+      ++i;
+      continue;
+    }
+    obstacleVolumes_.erase(obstacleVolumes_.begin() + long(i));
+    if (enteredObstacle > 0) enteredObstacle -= 1;
+  }
+}
+
+void NiboCarController::OnCollisionEnter(const Collision& collision) { ReportContact(collision, true); }
+void NiboCarController::OnCollisionStay(const Collision& collision) { ReportContact(collision, false); }
+
+// A contact whose normal is steeper than maxSlopeAngle is a side (a wall), a
+// flatter one is ground. The side force is the speed the car hit the wall
+// with, or while it keeps pressing along it, the speed the wall took away in
+// that step; a landing's force is the downward speed it arrived with.
+void NiboCarController::ReportContact(const Collision& collision, bool entered) {
+  if (collision.contacts.empty()) return;
+  if (collision.collider && collision.collider->isTrigger()) return;
+  Vector3 normal{0}, point{0};
+  for (const ContactPoint& cp : collision.contacts) {
+    normal += cp.normal;
+    point += cp.point;
+  }
+  point /= float(collision.contacts.size());
+  normal = Vec3::Normalized(normal);
+  if (normal == Vec3::zero) return;
+  const bool side = Vec3::Angle(normal, Vec3::up) > maxSlopeAngle;
+  const float mass = body ? std::max(body->mass(), 1e-6f) : 1.0f;
+  if (side) {
+    float approach = std::max(0.0f, -Vec3::Dot(collision.relativeVelocity, normal));
+    float pressed = Vec3::Magnitude(collision.impulse) / mass;
+    float force = std::max(approach, pressed);
+    if (entered) hitSide = true;
+    hitSideStay = true;
+    if (force >= hitSideForce) {
+      hitSideForce = force;
+      hitSidePosition = point;
+    }
+  } else if (entered) {
+    hitGround = true;
+    hitGroundForce = std::max(hitGroundForce, std::max(0.0f, -collision.relativeVelocity.y));
+  }
+}
+
+void NiboCarController::ClearContactReport() {
+  hitSideStay = false;
+  hitSide = false;
+  hitGround = false;
+  hitSideForce = 0;
+  hitGroundForce = 0;
+  hitSidePosition = Vec3::zero;
+}
+
+// --- operations ----------------------------------------------------------------------
+
+void NiboCarController::OnBooster(float duration, float speedMultiply) {
+  boostMultiplier = speedMultiply;
+  boostCount = duration;
+}
+
+void NiboCarController::OnBooster(float duration, float speedMultiply, const Vector3& addend) {
+  OnBooster(duration, speedMultiply);
+  boostAddend = addend;
+}
+
+void NiboCarController::StopBooster() {
+  boostMultiplier = 1;
+  boostCount = 0;
+  boostAddend = Vec3::zero;
+}
+
+void NiboCarController::StopInvisible() {
+  if (invisibleCount > 0) invisibleCount = 0;
+}
+
+void NiboCarController::clearVelocity() {
+  if (Rigidbody* rb = getBody()) rb->SetVelocity(Vec3::zero);
+}
+
+void NiboCarController::ResetController() {
+  inputSteering = 0;
+  canMove = true;
+  enteredObstacle = 0;
+  obstacleVolumes_.clear();
+  bombFloorCount = bombFloorCheckFrame;
+  if (Rigidbody* rb = getBody()) rb->SetVelocity(Vec3::zero);
+  StopBooster();
+  StopInvisible();
+}
+
+void NiboCarController::Bomb() {
+  auto* explosive = GetComponentInParent<NiboCarExplosiveBody>(true);
+  if (!explosive || explosive->hasExploded()) return;
+  explosive->explode();
+  canMove = false;
+}
+
+// --- read-outs -------------------------------------------------------------------------
+
+Rigidbody* NiboCarController::getBody() {
+  if (!body) body.Reset(GetComponent<Rigidbody>());
+  return body.get();
+}
+
+Bounds NiboCarController::getBounds() const { return mBounds ? mBounds->GetBounds() : Bounds(); }
+
+const NiboCarSurfaceParameters& NiboCarController::getSurfaceParameters() const {
+  return surfaceParameters ? *surfaceParameters : DefaultRecord();
+}
+
+SurfaceType NiboCarController::getSurfaceType() const { return getSurfaceParameters().surfaceType; }
+
+float NiboCarController::getMaxSpeed() const {
+  return ZeroSign(forwardVelocity) == -1 ? maxSpeedReverse : maxSpeedForward;
+}
+float NiboCarController::getMaxAcceleration() const {
+  return ZeroSign(forwardVelocity) == -1 ? maxAccelerationReverse : maxAccelerationForward;
+}
+float NiboCarController::getForwardVelocityDelta() const { return std::fabs(forwardVelocity) / getMaxSpeed(); }
+float NiboCarController::getGroundVelocityDelta() const { return groundVelocity / getMaxSpeed(); }
+
+float NiboCarController::getLocalSpeed() const {
+  const Rigidbody* rb = body.get();
+  if (!rb) return 0;
+  Vector3 v = rb->velocity();
+  float d = Vec3::Dot(transform()->forward(), v);
+  return d > 0.1f ? Vec3::Magnitude(v) / getMaxSpeed() : 0.0f;
+}
+
+float NiboCarController::getVelocityDirection() const { return ZeroSign(forwardVelocity); }
+float NiboCarController::getMotorDirection() const { return ZeroSign(inputMotor); }
+
+bool NiboCarController::isBraking() const {
+  return inputMotor != 0 && ZeroSign(forwardVelocity) == -Mathf::Sign(inputMotor);
+}
+
+Vector3 NiboCarController::getBodyPosition() const { return transform()->position(); }
+Quaternion NiboCarController::getBodyRotation() const { return transform()->rotation(); }
+
+Vector3 NiboCarController::getGroundPosition() const {
+  float r = sphereCollider ? sphereCollider->radius() : colliderRadius;
+  return getBodyPosition() + Vec3::down * r;
+}
+
+}  // namespace vexo

@@ -1,0 +1,89 @@
+#include "game/car/NiboCarExplosiveBody.h"
+
+#include "engine/core/Random.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Reflect.h"
+#include "game/car/CarStage.h"
+#include "game/car/NiboCarController.h"
+
+namespace vexo {
+
+void NiboCarExplosiveBody::Reflect(FieldTable<NiboCarExplosiveBody>& t) {
+  using E = NiboCarExplosiveBody;
+  t.Field("carController", &E::carController)
+      .Field("visuals", &E::visuals)
+      .Field("partsContainer", &E::partsContainer)
+      .Field("explosionForce", &E::explosionForce)
+      .Field("explosionTorque", &E::explosionTorque);
+}
+
+void NiboCarExplosiveBody::Start() { Prepare(); }
+
+void NiboCarExplosiveBody::Prepare() {
+  if (started_) return;
+  started_ = true;
+  originalPositions.clear();
+  carParts.clear();
+  if (GameObject* parts = partsContainer.get()) {
+    for (Rigidbody* rb : parts->GetComponentsInChildren<Rigidbody>(false)) {
+      carParts.push_back(Ref<Rigidbody>(rb));
+      originalPositions.emplace_back(rb->transform());
+    }
+    parts->SetActive(false);
+  }
+}
+
+bool NiboCarExplosiveBody::hasExploded() const {
+  if (exploded) return true;
+  CarStageHost* host = CarStage::Host();
+  return host && host->CurrentGameState() != GameState::Play;
+}
+
+void NiboCarExplosiveBody::explode() {
+  // A car blown up in its very first frame has not recorded its parts yet.
+  Prepare();
+  exploded = true;
+  NiboCarController* car = carController.get();
+  if (car) car->ResetController();
+  if (visuals) visuals->SetActive(false);
+  if (GameObject* parts = partsContainer.get()) {
+    parts->SetActive(true);
+    if (car) parts->transform()->SetPositionAndRotation(car->transform()->position(), car->transform()->rotation());
+  }
+  if (car) car->gameObject()->SetActive(false);
+  for (auto& part : carParts) {
+    Rigidbody* rb = part.get();
+    if (!rb) continue;
+    rb->SetVelocity(Vec3::zero);
+    rb->SetAngularVelocity(Vec3::zero);
+    // Upward or sideways, never into the ground.
+    Vector3 d = Random::onUnitSphere();
+    d.y = 2 * std::abs(d.y);
+    d = Vec3::Normalized(d);
+    rb->AddForce(d * explosionForce, ForceMode::Impulse);
+    rb->AddTorque(Random::onUnitSphere() * explosionTorque, ForceMode::Force);
+  }
+  OnExplode.Invoke();
+}
+
+void NiboCarExplosiveBody::restore() {
+  for (const auto& original : originalPositions) original.restore();
+  NiboCarController* car = carController.get();
+  if (car) car->ResetController();
+  if (partsContainer) partsContainer->SetActive(false);
+  if (car) {
+    car->transform()->SetPosition(tempRestorePosition);
+    if (spawnPoint) car->transform()->SetRotation(spawnPoint->rotation());
+  }
+  exploded = false;
+}
+
+void NiboCarExplosiveBody::TransportToRestorePosition() {
+  if (visuals) visuals->SetActive(true);
+  NiboCarController* car = carController.get();
+  if (!car) return;
+  car->gameObject()->SetActive(true);
+  if (spawnPoint) car->transform()->SetPosition(spawnPoint->position());
+}
+
+}  // namespace vexo

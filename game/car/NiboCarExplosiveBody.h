@@ -1,0 +1,67 @@
+#pragma once
+// Blows the player's car apart into loose parts and puts it back together.
+// The car tree: root (NiboCarVisuals, NiboCarExplosiveBody) with the physics
+// sphere (NiboCarController), the `visuals` model and the `partsContainer`
+// below it.
+#include <vector>
+
+#include "engine/core/Event.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Transform.h"
+
+namespace vexo {
+
+class NiboCarController;
+
+// A part's local pose, recorded once and written back on every restore.
+struct OriginalPosition {
+  explicit OriginalPosition(Transform* t)
+      : transform(t), position(t->localPosition()), rotation(t->localRotation()) {}
+  void restore() const {
+    if (!transform) return;
+    transform->SetLocalRotation(rotation);
+    transform->SetLocalPosition(position);
+  }
+  Ref<Transform> transform;
+  Vector3 position;
+  Quaternion rotation;
+};
+
+class NiboCarExplosiveBody : public Behaviour {
+ public:
+  static void Reflect(FieldTable<NiboCarExplosiveBody>& t);
+  void Start() override;
+
+  // True once blown up, and whenever a stage exists that is not in Play: the
+  // car can only blow up while a race runs.
+  bool hasExploded() const;
+  void explode();
+  // Gathers the parts and parks the hidden car at the holding position.
+  void restore();
+  // Shows the car again at the spawn point.
+  void TransportToRestorePosition();
+  void SetSpawnPoint(Transform* point) { spawnPoint.Reset(point); }
+  void SetTempRestorePosition(const Vector3& p) { tempRestorePosition = p; }
+
+  // --- authored
+  Ref<NiboCarController> carController;
+  Ref<GameObject> visuals;
+  Ref<GameObject> partsContainer;
+  float explosionForce = 30;
+  float explosionTorque = 30;
+
+  // --- runtime
+  std::vector<OriginalPosition> originalPositions;
+  std::vector<Ref<Rigidbody>> carParts;
+  bool exploded = false;
+  Ref<Transform> spawnPoint;
+  Vector3 tempRestorePosition{0};
+  Event<> OnExplode;
+
+ private:
+  bool started_ = false;
+  void Prepare();
+};
+
+}  // namespace vexo

@@ -1,0 +1,168 @@
+#include "game/car/NiboSkill.h"
+
+#include <fstream>
+
+#include "engine/assets/DataAsset.h"
+#include "engine/core/Random.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/ParticleSystem.h"
+#include "game/car/CarStage.h"
+#include "game/car/NiboCarController.h"
+#include "game/car/NiboCarVisuals.h"
+
+namespace vexo {
+
+void NiboSkill::Reflect(FieldTable<NiboSkill>& t) {
+  t.Field("skillName", &NiboSkill::skillName)
+      .Field("description", &NiboSkill::description)
+      .Field("iconIdle", &NiboSkill::iconIdle)
+      .Field("iconPressed", &NiboSkill::iconPressed)
+      .Field("coolTime", &NiboSkill::coolTime)
+      .Field("clips", &NiboSkill::clips);
+}
+void Booster::Reflect(FieldTable<Booster>& t) {
+  t.Base<NiboSkill>().Field("boosterDuration", &Booster::boosterDuration).Field("boostMultiplier", &Booster::boostMultiplier);
+}
+void Invisible::Reflect(FieldTable<Invisible>& t) {
+  t.Base<NiboSkill>().Field("invisibleDuration", &Invisible::invisibleDuration);
+}
+void Blink::Reflect(FieldTable<Blink>& t) {
+  t.Base<NiboSkill>()
+      .Field("blinkDistance", &Blink::blinkDistance)
+      .Field("roadLayer", &Blink::roadLayer)
+      .Field("blinkTemplate", &Blink::blinkTemplate)
+      .Field("escapeCount", &Blink::escapeCount);
+}
+void BangSnaps::Reflect(FieldTable<BangSnaps>& t) {
+  t.Base<NiboSkill>().Field("fireballTemplate", &BangSnaps::fireballTemplate);
+}
+
+namespace {
+
+template <typename K>
+std::shared_ptr<const NiboSkill> LoadKind(const std::string& path, const std::string& type) {
+  std::string label;
+  Json fields = detail::ReadDataAssetFields(path, type, label);
+  auto made = std::make_shared<K>();
+  LoadContext ctx;
+  try {
+    ReadRecord(fields, *made, ctx);
+    for (auto& fn : ctx.deferred) fn();
+  } catch (const std::exception& e) {
+    throw SceneError(label + ": field " + e.what());
+  }
+  return made;
+}
+
+NiboCarController* ControllerOf(const Ref<NiboCarVisuals>& owner) {
+  return owner ? owner->carController.get() : nullptr;
+}
+
+}  // namespace
+
+std::shared_ptr<const NiboSkill> NiboSkill::LoadAsset(const std::string& path) {
+  const auto file = AssetDatabase::FileOf(path, ".json");
+  std::ifstream in(file);
+  if (!in) throw AssetError("missing skill asset '" + path + "' (" + file.string() + ")");
+  Json j;
+  try {
+    j = Json::parse(in);
+  } catch (const std::exception& e) {
+    throw AssetError(file.string() + ": bad JSON: " + e.what());
+  }
+  const std::string type = j.value("type", std::string());
+  if (type == "Booster") return LoadKind<Booster>(path, type);
+  if (type == "Invisible") return LoadKind<Invisible>(path, type);
+  if (type == "Blink") return LoadKind<Blink>(path, type);
+  if (type == "BangSnaps") return LoadKind<BangSnaps>(path, type);
+  throw AssetError(file.string() + ": unknown skill type '" + type + "'");
+}
+
+void NiboSkill::SetOwner(NiboCarVisuals* newOwner) const { owner.Reset(newOwner); }
+
+std::shared_ptr<const AudioClip> NiboSkill::GetRandomClip() const {
+  if (clips.empty()) return nullptr;
+  if (clips.size() == 1) return clips.front();
+  return clips[size_t(Random::Range(0, int(clips.size())))];
+}
+
+void NiboSkill::PlaySound() const {
+  auto& play = CarStage::services().playEffect;
+  if (!play) return;
+  if (auto clip = GetRandomClip()) play(clip, 1.0f);
+}
+
+void Booster::OnCast() const {
+  PlaySound();
+  if (NiboCarController* car = ControllerOf(owner)) car->OnBooster(boosterDuration, boostMultiplier);
+}
+void Booster::DeCast() const {
+  if (NiboCarController* car = ControllerOf(owner)) car->StopBooster();
+}
+
+void Invisible::OnCast() const {
+  PlaySound();
+  if (NiboCarController* car = ControllerOf(owner)) car->OnInvisible(invisibleDuration);
+}
+void Invisible::DeCast() const {
+  if (NiboCarController* car = ControllerOf(owner)) car->StopInvisible();
+}
+
+void Blink::OnCast() const {
+  PlaySound();
+  NiboCarController* car = ControllerOf(owner);
+  if (!car) return;
+  const float lift = owner->transform()->position().y + 0.1f;
+  Vector3 p = car->transform()->position();
+  Vector3 d = owner->vehicleContainer ? owner->vehicleContainer->forward() : car->transform()->forward();
+
+  if (escapeCount < 1) {
+    p += d * blinkDistance;
+  } else {
+    float travelled = 0;
+    Vector3 slide{0};
+    for (int i = 0;;) {
+      const float remaining = blinkDistance - travelled;
+      if (i > 0) d = Vec3::Normalized(slide);
+      float step;
+      RaycastHit hit;
+      // A head-on hit leaves nothing to slide along: the jump ends at the wall.
+      if (d == Vec3::zero) {
+        step = remaining;
+      } else if (Physics::Raycast(p, d, hit, remaining, roadLayer, QueryTriggerInteraction::UseGlobal)) {
+        const Vector3 n = hit.normal;
+        slide = Vec3::Cross(Vec3::Cross(n, Vector3(d.x, 0, d.z)), n);
+        const Vector3 next = hit.point + n * lift;
+        step = Vec3::Distance(p, next);
+        p = next;
+      } else {
+        p += d * remaining;
+        step = remaining;
+      }
+      travelled += step;
+      if (travelled + 0.15f >= blinkDistance) break;
+      if (++i >= escapeCount) break;
+    }
+  }
+  car->transform()->SetPosition(p);
+
+  if (blinkTemplate) {
+    GameObject* effect = Instantiate(*blinkTemplate);
+    if (auto* particles = effect ? effect->GetComponent<ParticleSystem>() : nullptr) {
+      particles->transform()->SetPosition(p);
+      particles->Play();
+    }
+  }
+}
+
+void BangSnaps::OnCast() const {
+  PlaySound();
+  if (!fireballTemplate || !owner) return;
+  GameObject* fireball = Instantiate(*fireballTemplate);
+  auto* projectile = fireball ? fireball->GetComponent<CarProjectile>() : nullptr;
+  if (!projectile) return;
+  Transform* muzzle = owner->firePoint ? owner->firePoint.get() : owner->transform();
+  projectile->FireInDirection(muzzle->position(), muzzle->forward());
+}
+
+}  // namespace vexo

@@ -1,0 +1,67 @@
+#include "game/car/SkillInputUI.h"
+
+#include <limits>
+
+namespace vexo {
+
+void SkillInputUI::Reflect(FieldTable<SkillInputUI>& t) {
+  t.Field("icon", &SkillInputUI::icon)
+      .Field("border", &SkillInputUI::border)
+      .Field("cooltime", &SkillInputUI::cooltime)
+      .Field("borderIdle", &SkillInputUI::borderIdle)
+      .Field("borderPressed", &SkillInputUI::borderPressed);
+}
+
+void SkillInputUI::SetSkill(NiboCarVisuals* owner, std::shared_ptr<const NiboSkill> skill) {
+  mSkill = std::move(skill);
+  if (!mSkill) return;
+  mSkill->SetOwner(owner);
+  SetSkillIcon(mSkill->iconIdle);
+  // A skill without a cool-down would fire every frame the button is held.
+  skillCoolTime = mSkill->coolTime < std::numeric_limits<float>::min() ? 0.5f : mSkill->coolTime;
+}
+
+void SkillInputUI::SetSkillIcon(const std::shared_ptr<const Sprite>& sprite) {
+  if (!icon) return;
+  icon->SetEnabled(true);
+  icon->SetSprite(sprite);
+}
+
+void SkillInputUI::OnPressed() {
+  if (icon && mSkill) icon->SetSprite(mSkill->iconPressed);
+  if (border) border->SetSprite(borderPressed);
+}
+
+void SkillInputUI::OnIdle() {
+  if (icon && mSkill) icon->SetSprite(mSkill->iconIdle);
+  if (border) border->SetSprite(borderIdle);
+}
+
+void SkillInputUI::CastSkill() {
+  if (cooltimeCount > 0 || !mSkill) return;
+  mSkill->OnCast();
+  cooltimeCount = skillCoolTime;
+  if (cooltime) cooltime->SetFillAmount(1);
+}
+
+void SkillInputUI::UpdateCooltime(float deltaTime) {
+  if (cooltimeCount <= 0) return;
+  cooltimeCount -= deltaTime;
+  if (cooltime && skillCoolTime > 0) cooltime->SetFillAmount(cooltimeCount / skillCoolTime);
+}
+
+void SkillInputUI::ResetCooltime() {
+  cooltimeCount = 0;
+  if (cooltime) cooltime->SetFillAmount(0);
+}
+
+void SkillPanel::SetSkillPanel(const std::shared_ptr<const Sprite>& skillSprite, const std::string& header,
+                               const std::string& description) {
+  if (icon) {
+    icon->SetEnabled(true);
+    icon->SetSprite(skillSprite);
+  }
+  if (onTooltip) onTooltip(description, header);
+}
+
+}  // namespace vexo

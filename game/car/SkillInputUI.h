@@ -1,0 +1,48 @@
+#pragma once
+// One skill button of the driving page: the slot's skill, its icon, the
+// cool-down overlay and the cast.
+#include <memory>
+
+#include "engine/ui/Graphic.h"
+#include "game/car/NiboSkill.h"
+
+namespace vexo {
+
+class SkillInputUI : public Behaviour {
+ public:
+  static void Reflect(FieldTable<SkillInputUI>& t);
+
+  void SetSkill(NiboCarVisuals* owner, std::shared_ptr<const NiboSkill> skill);
+  void SetSkillIcon(const std::shared_ptr<const Sprite>& sprite);
+  void OnPressed();
+  void OnIdle();
+  void CastSkill();
+  bool Castable() const { return cooltimeCount <= 0; }
+  void UpdateCooltime(float deltaTime);
+  void ResetCooltime();
+
+  // --- authored
+  Ref<Image> icon;
+  Ref<Image> border;
+  Ref<Image> cooltime;
+  std::shared_ptr<const Sprite> borderIdle;
+  std::shared_ptr<const Sprite> borderPressed;
+
+  // --- runtime
+  std::shared_ptr<const NiboSkill> mSkill;
+  float cooltimeCount = 0;
+  float skillCoolTime = 0;
+};
+
+// A skill's icon with a tooltip, in the shop and profile screens. The tooltip
+// itself belongs to the dialogs; the page that owns the panel installs `onTooltip`.
+class SkillPanel : public Behaviour {
+ public:
+  static void Reflect(FieldTable<SkillPanel>& t) { t.Field("icon", &SkillPanel::icon); }
+  void SetSkillPanel(const std::shared_ptr<const Sprite>& skillSprite, const std::string& header,
+                     const std::string& description);
+  Ref<Image> icon;
+  std::function<void(const std::string& description, const std::string& header)> onTooltip;
+};
+
+}  // namespace vexo

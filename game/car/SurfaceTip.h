@@ -1,0 +1,36 @@
+#pragma once
+// The surface notice: the name and a short description of the ground the
+// car stands on (the tutorial shows it).
+#include <map>
+#include <string>
+
+#include "engine/ui/Text.h"
+#include "game/car/NiboCarSurfaceParameters.h"
+
+namespace vexo {
+
+class NiboCarController;
+
+class SurfaceTip : public Behaviour {
+ public:
+  static void Reflect(FieldTable<SurfaceTip>& t);
+  void Start() override;
+  void SetCar(NiboCarController* c);
+  void EnabledText(bool enabled);
+  void DisplayDescription();
+
+  Ref<Text> surfaceTypeTMP;
+  Ref<Text> surfaceDescptionTMP;
+  Ref<NiboCarController> car;
+  std::string surfaceTypeFormat;
+  std::map<SurfaceType, std::string> surfaceName;
+  std::map<SurfaceType, std::string> surfaceDescription;
+  SurfaceType oldType = SurfaceType::Base;
+
+ private:
+  Routine Display();
+  void Show(SurfaceType type);
+  RoutineId routine_ = 0;
+};
+
+}  // namespace vexo

@@ -1,0 +1,215 @@
+#include "game/stage/LevelManager.h"
+
+#include <algorithm>
+
+#include "engine/app/Runner.h"
+#include "engine/assets/Prefab.h"
+#include "engine/core/Log.h"
+#include "game/data/GameManager.h"
+#include "game/stage/SavePointManager.h"
+#include "game/stage/Spanner.h"
+#include "game/stage/Timer.h"
+
+namespace vexo {
+
+Event<const std::string&, int> LevelManager::OnSubmitScore;
+
+std::string LevelManager::GetLeaderBoardName(int levelNumbering) {
+  return "Stage" + std::to_string(levelNumbering) + "Leaderboard";
+}
+
+void LevelManager::Reflect(FieldTable<LevelManager>& t) {
+  t.Field("testMode", &LevelManager::testMode)
+      .Field("m_Camera", &LevelManager::m_Camera)
+      .Field("saveManager", &LevelManager::saveManager)
+      .Field("bgmPlayer", &LevelManager::bgmPlayer)
+      .Field("winGameScreen", &LevelManager::winGameScreen)
+      .Field("timer", &LevelManager::timer)
+      .Field("mobileInput", &LevelManager::mobileInput)
+      .Field("gameOverScreen", &LevelManager::gameOverScreen)
+      .Field("m_Currency", &LevelManager::m_Currency);
+}
+
+void LevelManager::FirstFrame() {
+  if (!GameManager::instanceExists) return;
+  GameManager& gm = *GameManager::instance;
+
+  if (!testMode && saveManager) {
+    if (const StageSaveState* save = gm.GetLevelSaveForCurrentScene()) saveManager->InitalizeBlueCube(*save);
+  }
+
+  const NiboCarList::Car carData = gm.GetSelectedCar();
+  if (!carData) return;
+  const auto prefab = carData->mCar.Get();
+  if (!prefab) return;
+  GameObject* carObject = Instantiate(*prefab);
+  StageCar* car = carObject->GetComponentInChildren<StageCar>(true);
+  if (!car) {
+    Log::Error("car template '" + prefab->path() + "' has no StageCar component");
+    return;
+  }
+  m_Car = car;
+  car->initalize();
+
+  if (saveManager) saveManager->InitalizeCar(*car);
+  if (m_Camera) m_Camera->SetFollowCar(*car);
+  // A virtual call, so a derived stage (the tutorial) gets its own version.
+  explodeConn_ = ScopedConnection(car->OnExplode, car->OnExplode.Subscribe(this, [this] { ExplodeCar(); }));
+  engineAudio = carObject->GetComponentInChildren<StageEngineAudio>(true);
+  LazyLoad(*carData);
+
+  if (timer) {
+    if (const LevelList::Item item = gm.GetCurrentSceneLevelItem()) timer->SetTimeLimits(item->timeLimits);
+  }
+  Timer::OnResetTimer();
+}
+
+void LevelManager::LazyLoad(const NiboCarDataSet& carData) {
+  if (mobileInput && m_Car) mobileInput->LazyLoad(*m_Car, carData);
+}
+
+void LevelManager::SetGameState(GameState newGameState) {
+  oldGameState = gameState;
+  if (newGameState == gameState) return;
+  if ((newGameState == GameState::Intro || newGameState == GameState::Play) && gameState == GameState::Pause) {
+    Time::SetTimeScale(1);
+    SetPauseEngineAudio(false);
+  }
+  if (newGameState == GameState::Pause) {
+    Time::SetTimeScale(0);
+    SetPauseEngineAudio(true);
+  }
+  if (newGameState == GameState::Win) FinishRace();
+  gameState = newGameState;
+}
+
+void LevelManager::SetPauseEngineAudio(bool pause) {
+  if (!engineAudio) return;
+  if (pause) {
+    engineAudio->PauseAudio();
+  } else {
+    engineAudio->UnPauseAudio();
+  }
+}
+
+void LevelManager::StartRace() {
+  SetGameState(GameState::Play);
+  Timer::OnPlayTimer();
+  Spanner::useSpanner();
+  if (m_Currency) m_Currency->SlideUp();
+  if (bgmPlayer) {
+    bgmPlayer->FadeInBgm(!restart);
+  }
+  restart = true;
+}
+
+void LevelManager::FinishRace() {
+  if (bgmPlayer) bgmPlayer->FadeOutBgm();
+  Timer::OnStopTimer();
+  if (timer) timer->CanvasEnabled(false);
+  if (mobileInput) mobileInput->FinishRace();
+
+  const LevelList::Item item = GameManager::instanceExists ? GameManager::instance->GetCurrentSceneLevelItem() : nullptr;
+  const int score = timer ? timer->getCurrentTimeScore() : 0;
+  const int crown = timer ? std::clamp(timer->GetCrown(), 0, VexoData::crownLength - 1) : 0;
+  const int crownReward = item ? item->clearReward[size_t(crown)] : 0;
+  const int cubes = saveManager ? saveManager->GetEarnedCube() : 0;
+  const int cubeReward = cubes >= 1 ? cubes * VexoData::cubeReward : 0;
+
+  // Credited and saved now; the win screen counts the shown number up later.
+  Gem::onEarnGem(crownReward + cubeReward, false);
+  if (GameManager::instanceExists && saveManager) {
+    GameManager::instance->SaveLeveForCurrentScene(score, saveManager->GetBlueCubeState(), crown);
+  }
+  OnSubmitScore(GetLeaderBoardName(item ? item->levelNumbering : -1), score);
+
+  const std::string record = timer ? timer->getCurrentTimeString() : Timer::GetTimeString(0);
+  if (winGameScreen) winGameScreen->DisplayScreen(record, crown, crownReward, cubeReward);
+  if (m_Currency) m_Currency->SlideDown();
+
+  auto& report = Runner::Report();
+  report["finished"] = true;
+  report["lapTime"] = timer ? timer->currentTime : 0.0f;
+  report["crown"] = crown;
+  report["gemsEarned"] = crownReward + cubeReward;
+  report["explosions"] = explosions;
+}
+
+void LevelManager::Pause() {
+  // A pause outside a race (on the finished stage while the next scene
+  // loads) would carry time scale 0 into that scene.
+  if (gameState != GameState::Intro && gameState != GameState::Play) return;
+  if (bgmPlayer) bgmPlayer->PauseBgm();
+  if (mobileInput) mobileInput->CanvasEnabled(false);
+  if (timer) timer->CanvasEnabled(false);
+  SetGameState(GameState::Pause);
+}
+
+void LevelManager::UnPause(bool openInputUI) {
+  if (openInputUI) {
+    if (timer) timer->CanvasEnabled(true);
+    if (mobileInput) mobileInput->CanvasEnabled(true);
+  }
+  if (oldGameState == GameState::Intro) {
+    SetGameState(GameState::Intro);
+  } else {
+    if (bgmPlayer) bgmPlayer->PlayBgm();
+    SetGameState(GameState::Play);
+  }
+}
+
+void LevelManager::SetTimeScale(float scale) { Time::SetTimeScale(scale); }
+
+void LevelManager::ExitLevel() {
+  if (bgmPlayer) bgmPlayer->StopBgm();
+  // Leaving a finished stage must not reopen the race (the car could still
+  // blow up while the next scene loads): the state stays Win.
+  if (gameState == GameState::Pause) {
+    UnPause(false);
+  } else {
+    SetTimeScale(1);
+  }
+}
+
+void LevelManager::ExplodeCar() {
+  SetGameState(GameState::GameOver);
+  ++explosions;
+  Runner::Report()["explosions"] = explosions;
+  if (mobileInput) mobileInput->Explosived();
+  if (bgmPlayer) bgmPlayer->PauseBgm();
+  if (timer) {
+    timer->StopTimer();
+    timer->CanvasEnabled(false);
+  }
+  StartRoutine(DisplayGameOverScreen());
+}
+
+Routine LevelManager::DisplayGameOverScreen() {
+  co_await WaitForSeconds(1.5f);
+  if (!gameOverScreen) co_return;
+  gameOverScreen->gameObject()->SetActive(true);
+  if (gameOverScreen) gameOverScreen->DisplayScreen();
+}
+
+void LevelManager::RestartGame() { StartRoutine(LazyRestart()); }
+
+Routine LevelManager::LazyRestart() {
+  if (m_Car) m_Car->restore();
+  if (m_Camera) m_Camera->SetFollowObject(false);
+  if (saveManager) saveManager->RespawnEnmies();
+  co_await WaitForFixedUpdate();
+  co_await WaitForFixedUpdate();
+  if (m_Car) m_Car->TransportToRestorePosition();
+  co_await WaitForFixedUpdate();
+  if (m_Car) m_Car->gameObject()->SetActive(true);
+  if (m_Camera) {
+    m_Camera->FocusFollow();
+    m_Camera->SetFollowObject(true);
+  }
+  if (mobileInput) mobileInput->Respawned();
+  if (timer) timer->CanvasEnabled(true);
+  if (m_Currency) m_Currency->RePosition();
+  SetGameState(GameState::Intro);
+}
+
+}  // namespace vexo

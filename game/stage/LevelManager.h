@@ -1,0 +1,89 @@
+#pragma once
+// The stage's state machine. One per stage scene (not carried across scene
+// changes): it puts the selected car into the stage, starts, pauses and
+// resumes the race, ends it at the finish with rewards, a stored result and a
+// leaderboard submission, and after an explosion shows the game-over screen
+// and brings the car back at the last checkpoint.
+//
+// Other components read `gameState` (the car blows up only in Play, the
+// finish line acts only in Play, the driving controls pause only in Intro or
+// Play) and change it only through SetGameState (the tutorial excepted).
+#include <string>
+
+#include "engine/core/Event.h"
+#include "engine/scene/Reflect.h"
+#include "game/core/Singleton.h"
+#include "game/stage/GameState.h"
+#include "game/stage/StageCar.h"
+
+namespace vexo {
+
+class CurrencyInGame;
+class SavePointManager;
+class Timer;
+struct NiboCarDataSet;
+
+class LevelManager : public Singleton<LevelManager> {
+ public:
+  static void Reflect(FieldTable<LevelManager>& t);
+
+  // The finished run's time score for the leaderboard (board name, score).
+  // The backend client subscribes its SubmitScore; nobody listening drops it.
+  static Event<const std::string&, int> OnSubmitScore;
+  // "Stage{n}Leaderboard".
+  static std::string GetLeaderBoardName(int levelNumbering);
+
+  void Start() override { FirstFrame(); }
+
+  // Clones the selected car, places it, wires camera, explosion, controls and clock.
+  virtual void FirstFrame();
+  // First pedal or skill touch: Play, clock runs, one spanner used, music in.
+  virtual void StartRace();
+  // Reached through SetGameState(Win) only.
+  virtual void FinishRace();
+  virtual void SetGameState(GameState newGameState);
+  virtual void SetPauseEngineAudio(bool pause);
+  // Back or pause key; acts only in Intro and Play.
+  virtual void Pause();
+  // Back to the state before the pause.
+  virtual void UnPause(bool openInputUI);
+  virtual void SetTimeScale(float scale);
+  virtual void LazyLoad(const NiboCarDataSet& carData);
+  // The car's explosion event: GameOver, clock stopped (it keeps its time),
+  // game-over screen 1.5 s later.
+  virtual void ExplodeCar();
+  void RestartGame();
+  // Puts the car back at the last checkpoint and respawns that section;
+  // waits for physics steps, so start it as a routine.
+  virtual Routine LazyRestart();
+  // The win screen leaves the stage; the screen starts the scene change itself.
+  virtual void ExitLevel();
+
+  GameState GetGameState() const { return gameState; }
+
+  // --- authored
+  bool testMode = false;
+  Ref<StageCamera> m_Camera;
+  Ref<SavePointManager> saveManager;
+  Ref<StageMusic> bgmPlayer;
+  Ref<StageWinScreen> winGameScreen;
+  Ref<vexo::Timer> timer;
+  Ref<StageControls> mobileInput;
+  Ref<StageGameOverScreen> gameOverScreen;
+  Ref<CurrencyInGame> m_Currency;
+  // --- runtime
+  Ref<StageCar> m_Car;
+  Ref<StageEngineAudio> engineAudio;
+  bool restart = false;
+  GameState oldGameState = GameState::Intro;
+  GameState gameState = GameState::Intro;
+  int explosions = 0;  // in this scene, for the run report
+
+ protected:
+  Routine DisplayGameOverScreen();
+
+ private:
+  ScopedConnection explodeConn_;
+};
+
+}  // namespace vexo

@@ -1,0 +1,30 @@
+#include "game/stage/StageTypes.h"
+
+#include "engine/scene/Reflect.h"
+#include "game/stage/LevelManager.h"
+#include "game/stage/ResetObject.h"
+#include "game/stage/SavePointManager.h"
+#include "game/stage/SceneLoader.h"
+#include "game/stage/Spanner.h"
+#include "game/stage/Timer.h"
+
+namespace vexo {
+
+void RegisterStageTypes() {
+  RegisterComponent<LevelManager>("LevelManager");
+  RegisterComponent<SceneLoader>("SceneLoader");
+  RegisterComponent<Timer>("Timer");
+  RegisterComponent<DisplayLapTime>("DisplayLapTime");
+  RegisterComponent<ResetContainer>("ResetContainer");
+  RegisterComponent<Respawner>("Respawner");
+  RegisterComponent<ResetTransform>("ResetTransform");
+  RegisterComponent<SavePointManager>("SavePointManager");
+  RegisterComponent<SavePoint>("SavePoint");
+  RegisterComponent<EndPoint>("EndPoint");
+  RegisterComponent<BlueCube>("BlueCube");
+  RegisterComponent<Spanner>("Spanner");
+  RegisterComponent<Gem>("Gem");
+  RegisterComponent<CurrencyInGame>("CurrencyInGame");
+}
+
+}  // namespace vexo

@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include "tests/game/car/CarFixture.h"
+
+namespace vexo::test {
+namespace {
+
+class ControllerStepTest : public CarWorldTest {
+ protected:
+  void SetUp() override {
+    CarWorldTest::SetUp();
+    floor = MakeFloor();
+    car = MakeCar();
+    Step(2);  // settle on the floor
+  }
+  float Forward() const { return car.body->velocity().z; }
+  // The controller's right axis points to the car's left on level ground.
+  float Leftward() const { return -car.body->velocity().x; }
+
+  GameObject* floor = nullptr;
+  TestCar car;
+};
+
+struct StepCase {
+  const char* name;
+  float forward, leftward, motor;
+  float boost;  // 0: none
+  float expectForward, expectLeftward;
+};
+
+TEST_F(ControllerStepTest, SinglePhysicsStepsOnLevelBaseGround) {
+  const float dt = kDt;
+  const auto& curve = car.controller->accelerationCurve;
+  const StepCase cases[] = {
+      {"full throttle from standstill", 0, 0, 1, 0, 100 * dt, 0},
+      {"coasting loses forward friction", 10, 0, 0, 0, 10 - 40 * dt, 0},
+      {"coasting never reverses", 0.5f, 0, 0, 0, 0, 0},
+      {"sideways grip", 0, 5, 0, 0, 0, 5 - 80 * dt},
+      {"sideways grip stops at zero", 0, 1, 0, 0, 0, 0},
+      {"braking adds friction", 10, 0, -1, 0, 10 - 40 * dt - 200 * dt, 0},
+      {"reversing uses reverse values", -1, 0, -1, 0, -1 - curve.Evaluate(1.0f / 20) * 50 * dt, 0},
+      {"above top speed with throttle", 50, 0, 1, 0, 50 - 100 * dt, 0},
+      {"above top speed coasting", 50, 0, 0, 0, 50 - 40 * dt, 0},
+      {"boost x2 still accelerates at 60", 60, 0, 1, 2, 60 + curve.Evaluate(0.75f) * 200 * dt, 0},
+      {"boost x2 sheds above 80", 81, 0, 1, 2, 81 - 200 * dt, 0},
+  };
+  for (const StepCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    car.controller->StopBooster();
+    if (c.boost > 0) car.controller->OnBooster(100, c.boost);
+    car.controller->setMotor(c.motor);
+    car.controller->setSteering(0);
+    car.body->SetVelocity({-c.leftward, 0, c.forward});
+    Step();
+    EXPECT_NEAR(Forward(), c.expectForward, 1e-3f);
+    EXPECT_NEAR(Leftward(), c.expectLeftward, 1e-3f);
+    EXPECT_TRUE(car.controller->isGrounded());
+    // Put the car back where it started so every case runs on the same ground.
+    car.body->SetVelocity(Vec3::zero);
+    car.sphere->transform()->SetPosition({0, 2, 0});
+    Step();
+  }
+}
+
+// The curve runs out at twice the top speed: the car creeps up to 80 and never past it.
+TEST_F(ControllerStepTest, SideContactDampsTheWholeVelocity) {
+  car.controller->setMotor(0);
+  car.body->SetVelocity({0, 0, 10});
+  // As the contacts of the last step left it: pressing along a wall with force 10.
+  car.controller->hitSideStay = true;
+  car.controller->hitSideForce = 10;
+  Step();
+  EXPECT_NEAR(Forward(), (10 - 40 * kDt) * (1 - kDt * 1 * 10), 1e-3f);
+  EXPECT_FALSE(car.controller->isHittingSide());  // cleared for the next step
+}
+
+TEST_F(ControllerStepTest, BoostTwoSettlesAtTwiceTheTopSpeed) {
+  car.controller->OnBooster(1000, 2);
+  car.controller->setMotor(1);
+  car.sphere->transform()->SetPosition({0, 2, -150});
+  car.body->SetVelocity({0, 0, 70});
+  float previous = 70;
+  for (int i = 0; i < 150; ++i) {
+    Step();
+    ASSERT_GT(Forward(), previous);
+    ASSERT_LE(Forward(), 80.0f);
+    previous = Forward();
+  }
+  EXPECT_GT(Forward(), 77.0f);
+}
+
+TEST_F(ControllerStepTest, PushSetsTheVelocityForExactlyOneStep) {
+  car.controller->setMotor(1);
+  car.body->SetVelocity({0, 0, 30});
+  const Vector3 push{5, 10, 0};
+  car.controller->OnBooster(0.5f, 1.5f, push);
+  Step();
+  Vector3 v = car.body->velocity();
+  EXPECT_NEAR(v.x, push.x, 1e-4f);
+  EXPECT_NEAR(v.y, push.y, 1e-4f);
+  EXPECT_NEAR(v.z, push.z, 1e-4f);
+  EXPECT_EQ(car.controller->boostAddend, Vec3::zero);
+  EXPECT_FLOAT_EQ(car.controller->getBoostMultiplier(), 1.5f);
+  Step();  // airborne now: only gravity acts
+  EXPECT_NEAR(car.body->velocity().y, push.y - 80 * kDt, 1e-3f);
+  EXPECT_NEAR(car.body->velocity().x, push.x, 1e-4f);
+}
+
+TEST_F(ControllerStepTest, SteeringTable) {
+  struct Case {
+    const char* name;
+    bool useSteeringForce;
+    float forward;
+    float expectYawDelta;
+  };
+  const Case cases[] = {
+      {"raw steering turns at a standstill", false, 0, 200 * kDt},
+      {"speed-scaled steering does not at a standstill", true, 0, 0},
+      {"forward at speed turns right", true, 20, 200 * kDt},
+      {"reversing inverts the steering", true, -10, -200 * kDt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    floor->GetComponent<NiboCarSurface>() ? void() : void(AddSurface(floor, SurfaceType::Base));
+    floor->GetComponent<NiboCarSurface>()->parameters.useSteeringForce = c.useSteeringForce;
+    car.sphere->transform()->SetPositionAndRotation({0, 2, 0}, Quat::identity);
+    car.body->SetVelocity({0, 0, c.forward});
+    car.controller->setMotor(0);
+    Step();  // the probe finds the record
+    const float before = car.sphere->transform()->eulerAngles().y;
+    car.body->SetVelocity({0, 0, c.forward});
+    car.controller->setSteering(1);
+    Step();
+    car.controller->setSteering(0);
+    float delta = Mathf::DeltaAngle(before, car.sphere->transform()->eulerAngles().y);
+    EXPECT_NEAR(delta, c.expectYawDelta, 1e-2f);
+  }
+}
+
+TEST_F(ControllerStepTest, IceForcesThrottleAndBlockedIceAlsoSteering) {
+  NiboCarSurface* surface = AddSurface(floor, SurfaceType::Ice);
+  car.controller->setMotor(0);
+  car.controller->setSteering(0.5f);
+  Step();
+  EXPECT_FLOAT_EQ(car.controller->getMotor(), 1);
+  EXPECT_FLOAT_EQ(car.controller->getSteering(), 0.5f);
+
+  surface->parameters.surfaceType = SurfaceType::Force;
+  car.controller->setMotor(0);
+  Step();
+  EXPECT_FLOAT_EQ(car.controller->getMotor(), 1);
+  EXPECT_FLOAT_EQ(car.controller->getSteering(), 0);
+}
+
+// The forced throttle must wait for the race: in Intro the clock is stopped.
+TEST_F(ControllerStepTest, IceDoesNotDriveTheCarBeforeTheRaceStarts) {
+  auto* stage = GameObject::Create("Stage")->AddComponent<StageStub>();
+  stage->state = GameState::Intro;
+  AddSurface(floor, SurfaceType::Force);
+  car.controller->setMotor(0);
+  car.controller->setSteering(0.5f);
+  Step(10);
+  EXPECT_FLOAT_EQ(car.controller->getMotor(), 0);
+  EXPECT_FLOAT_EQ(car.controller->getSteering(), 0.5f);
+  EXPECT_NEAR(car.sphere->transform()->position().z, 0, 1e-3f);
+
+  stage->state = GameState::Play;
+  Step();
+  EXPECT_FLOAT_EQ(car.controller->getMotor(), 1);
+  EXPECT_FLOAT_EQ(car.controller->getSteering(), 0);
+}
+
+TEST_F(ControllerStepTest, ReadOutsOnLevelGround) {
+  EXPECT_EQ(car.controller->getSurfaceType(), SurfaceType::Base);
+  EXPECT_FALSE(car.controller->HitSurfaceInFrame());
+  EXPECT_NEAR(car.controller->crossRight.x, -1, 1e-4f);
+  EXPECT_NEAR(car.controller->crossUp.y, 1, 1e-4f);
+  EXPECT_NEAR(car.controller->getSlopeDelta(), 0, 1e-4f);
+  car.body->SetVelocity({-3, 0, 0});  // sliding to its left
+  Step();
+  EXPECT_GT(car.controller->rightVelocity, 0);
+  Bounds b = car.controller->getBounds();
+  EXPECT_NEAR(b.size().z, 4, 1e-4f);
+  EXPECT_FALSE(car.sphere->GetComponent<BoxCollider>()->enabled());
+}
+
+TEST_F(ControllerStepTest, ResetControllerKeepsTheThrottle) {
+  car.controller->setMotor(1);
+  car.controller->setSteering(1);
+  car.controller->OnBooster(2, 2, {1, 1, 1});
+  car.controller->OnInvisible(3);
+  car.controller->ResetController();
+  EXPECT_FLOAT_EQ(car.controller->getMotor(), 1);
+  EXPECT_FLOAT_EQ(car.controller->getSteering(), 0);
+  EXPECT_FLOAT_EQ(car.controller->getBoostMultiplier(), 1);
+  EXPECT_EQ(car.controller->boostAddend, Vec3::zero);
+  EXPECT_FALSE(car.controller->IsInvisible());
+  EXPECT_TRUE(car.controller->CanMove());
+}
+
+class SlopeTest : public CarWorldTest {};
+
+TEST_F(SlopeTest, FortyFiveDegreesHalvesOrOneAndAHalfsTheDrive) {
+  struct Case {
+    const char* name;
+    float yaw;  // 0 faces up the ramp, 180 down it
+    float expectSlope, expectGain;
+  };
+  const Case cases[] = {{"uphill", 0, -0.5f, 0.5f * 100 * kDt}, {"downhill", 180, 0.5f, 1.5f * 100 * kDt}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A slab rising towards +z at 45 degrees; the car sits on its surface.
+    GameObject* ramp = MakeGround("Ramp", {0, 0, 0}, {60, 1, 60}, -45);
+    const Vector3 normal = ramp->transform()->up();
+    const Vector3 onSurface = normal * 0.5f;
+    TestCar car = MakeCar(onSurface + normal * 2.0f, c.yaw);
+    Step();
+    EXPECT_TRUE(car.controller->isGrounded());
+    EXPECT_NEAR(car.controller->getSlopeDelta(), c.expectSlope, 1e-3f);
+    car.body->SetVelocity(Vec3::zero);
+    car.controller->setMotor(1);
+    Step();
+    const Vector3 along = Vec3::Normalized(Vec3::Cross(-normal, car.sphere->transform()->right()));
+    EXPECT_NEAR(Vec3::Dot(car.body->velocity(), along), c.expectGain, 1e-3f);
+    DestroyImmediate(car.root);
+    DestroyImmediate(ramp);
+  }
+}
+
+}  // namespace
+}  // namespace vexo::test

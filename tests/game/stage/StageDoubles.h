@@ -1,0 +1,125 @@
+#pragma once
+// Stand-ins for the parts of a stage that other modules provide (the car,
+// camera, controls, music, result screens). Each records its calls in one
+// journal so a test reads the order in which the level manager drove them.
+// The car is a plain physics sphere tagged "Player" on the real physics world.
+#include <string>
+#include <vector>
+
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/Reflect.h"
+#include "game/data/NiboCarDataSet.h"
+#include "game/stage/LevelManager.h"
+#include "game/stage/StageCar.h"
+
+namespace vexo::testing_stage {
+
+inline std::vector<std::string> calls;
+
+inline bool Called(const std::string& what) {
+  for (auto& c : calls) {
+    if (c == what) return true;
+  }
+  return false;
+}
+inline int CountOf(const std::string& what) {
+  int n = 0;
+  for (auto& c : calls) n += c == what ? 1 : 0;
+  return n;
+}
+
+class SphereTestCar : public StageCar {
+ public:
+  static void Reflect(FieldTable<SphereTestCar>& t) { t.Field("controller", &SphereTestCar::controller); }
+
+  void initalize() override { calls.push_back("car.initalize"); }
+  void SetSpawnPoint(Transform* point) override { spawnPoint = point; }
+  void SetTempRestorePosition(const Vector3& position) override { holding = position; }
+  void PlaceController(const Vector3& position, const Quaternion& rotation) override {
+    controller->transform()->SetPositionAndRotation(position, rotation);
+    controller->SetVelocity(Vector3(0));
+  }
+  void restore() override {
+    calls.push_back("car.restore");
+    controller->transform()->SetPositionAndRotation(holding, spawnPoint->rotation());
+  }
+  void TransportToRestorePosition() override {
+    calls.push_back("car.transport");
+    controller->gameObject()->SetActive(true);
+    controller->transform()->SetPosition(spawnPoint->position());
+    controller->SetVelocity(Vector3(0));
+  }
+  Transform* FollowTarget() override { return controller->transform(); }
+
+  // As the real car: it can blow up only while the race runs.
+  void Explode() {
+    if (!LevelManager::instanceExists || LevelManager::instance->gameState != GameState::Play) return;
+    controller->gameObject()->SetActive(false);
+    OnExplode();
+  }
+
+  Ref<Rigidbody> controller;
+  Ref<Transform> spawnPoint;
+  Vector3 holding{0};
+};
+
+class RecordingEngineAudio : public StageEngineAudio {
+ public:
+  void PauseAudio() override { calls.push_back("engine.pause"); }
+  void UnPauseAudio() override { calls.push_back("engine.unpause"); }
+};
+
+class RecordingCamera : public StageCamera {
+ public:
+  void SetFollowCar(StageCar& car) override { followed = &car; }
+  void SetFollowObject(bool follow) override { calls.push_back(follow ? "camera.follow" : "camera.unfollow"); }
+  void FocusFollow() override { calls.push_back("camera.focus"); }
+  Ref<StageCar> followed;
+};
+
+class RecordingControls : public StageControls {
+ public:
+  void LazyLoad(StageCar& car, const NiboCarDataSet& carData) override {
+    loadedCar = &car;
+    carId = carData.id;
+  }
+  void FinishRace() override { calls.push_back("controls.finish"); }
+  void Explosived() override { calls.push_back("controls.explosived"); }
+  void Respawned() override { calls.push_back("controls.respawned"); }
+  void CanvasEnabled(bool enabled) override {
+    shown = enabled;
+    calls.push_back(enabled ? "controls.show" : "controls.hide");
+  }
+  Ref<StageCar> loadedCar;
+  std::string carId;
+  bool shown = true;
+};
+
+class RecordingMusic : public StageMusic {
+ public:
+  void FadeInBgm(bool first) override { calls.push_back(first ? "music.fadeIn(first)" : "music.fadeIn(again)"); }
+  void FadeOutBgm() override { calls.push_back("music.fadeOut"); }
+  void PauseBgm() override { calls.push_back("music.pause"); }
+  void PlayBgm() override { calls.push_back("music.play"); }
+  void StopBgm() override { calls.push_back("music.stop"); }
+};
+
+class RecordingWinScreen : public StageWinScreen {
+ public:
+  void DisplayScreen(const std::string& r, int c, int crownR, int cubeR) override {
+    calls.push_back("win.display");
+    record = r;
+    crown = c;
+    crownReward = crownR;
+    cubeReward = cubeR;
+  }
+  std::string record;
+  int crown = -1, crownReward = -1, cubeReward = -1;
+};
+
+class RecordingGameOverScreen : public StageGameOverScreen {
+ public:
+  void DisplayScreen() override { calls.push_back("gameOver.display"); }
+};
+
+}  // namespace vexo::testing_stage

@@ -1,0 +1,486 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "engine/app/Runner.h"
+#include "engine/assets/Assets.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "game/data/SerializableHelper.h"
+#include "engine/core/Log.h"
+#include "engine/tween/Tween.h"
+#include "game/stage/SavePointManager.h"
+#include "game/stage/SceneLoader.h"
+#include "game/stage/Spanner.h"
+#include "game/stage/Timer.h"
+#include "tests/game/stage/StageDoubles.h"
+#include "tests/game/stage/StageFixture.h"
+
+using namespace vexo;
+using namespace vexo::testing_stage;
+
+namespace {
+
+constexpr const char* kCarPrefab = R"({
+  "format": "vexo-scene/1",
+  "objects": [
+    { "id": 1, "name": "TestCar",
+      "components": [ { "type": "SphereTestCar", "id": 2, "fields": { "controller": { "ref": 4 } } } ],
+      "children": [
+        { "id": 3, "name": "Controller", "tag": "Player", "layer": "Player",
+          "components": [ { "type": "Rigidbody", "id": 4, "fields": { "mass": 1 } },
+                          { "type": "SphereCollider", "id": 5, "fields": { "radius": 0.5 } } ] },
+        { "id": 6, "name": "EngineSound", "components": [ { "type": "RecordingEngineAudio", "id": 7 } ] } ] } ]
+})";
+
+// Records one element of a section, to see which sections are reset and stopped.
+class SectionProbe : public ResetObject {
+ public:
+  void OnReset() override { calls.push_back(gameObject()->name() + ".reset"); }
+  void OnStop() override { calls.push_back(gameObject()->name() + ".stop"); }
+};
+
+// The cube's burst piece: records whether it was reset before it was placed and burst.
+class RecordingBurst : public StageBurst {
+ public:
+  void ResetPiece() override { calls.push_back("burst.reset"); }
+  void Bomb() override {
+    calls.push_back("burst.bomb");
+    burstAt = transform()->position();
+  }
+  static inline Vector3 burstAt{0};
+};
+
+std::shared_ptr<const Prefab> MakePrefab(const std::string& path, const std::string& json) {
+  auto prefab = std::make_shared<const Prefab>(path, SceneTemplate::Parse(Json::parse(json), path));
+  AssetDatabase::Provide<Prefab>(path, prefab);
+  return prefab;
+}
+
+class StageTest : public StageFixture {
+ protected:
+  void SetUp() override {
+    StageFixture::SetUp();
+    RegisterAssetsTypes();
+    RegisterPhysicsTypes();
+    LoadPhysicsSettings();
+    RegisterComponent<SphereTestCar>("SphereTestCar");
+    RegisterComponent<RecordingEngineAudio>("RecordingEngineAudio");
+    RegisterComponent<SectionProbe>("SectionProbe");
+    RegisterComponent<RecordingBurst>("RecordingBurst");
+    MakePrefab("test/sphere_car", kCarPrefab);
+    NiboCarDataSet sphereCar;
+    sphereCar.id = "001";
+    sphereCar.mCar = AssetLink<Prefab>("test/sphere_car");
+    carList = std::make_shared<const NiboCarList>(std::vector<NiboCarDataSet>{sphereCar});
+    calls.clear();
+    submitted.clear();
+    Runner::Report() = nlohmann::json::object();
+    submitConn = ScopedConnection(LevelManager::OnSubmitScore, LevelManager::OnSubmitScore.Subscribe(
+                                                                   [this](const std::string& board, int score) {
+                                                                     submitted.emplace_back(board, score);
+                                                                   }));
+    savePointConn = ScopedConnection(SavePointManager::OnSavePoint,
+                                     SavePointManager::OnSavePoint.Subscribe([](Transform*, int n) {
+                                       calls.push_back("savePoint." + std::to_string(n));
+                                     }));
+    gm = MakeGameManager();
+  }
+
+  // Loads the test stage, puts the stand-ins in, and runs its first frame.
+  void LoadStage(bool testMode = false) {
+    SceneManager::LoadSceneNow(world, "TestStage");
+    lm = LevelManager::instance.get();
+    ASSERT_TRUE(lm);
+    lm->testMode = testMode;
+    GameObject* parts = GameObject::Create("Stand-ins");
+    lm->m_Camera = camera = parts->AddComponent<RecordingCamera>();
+    lm->mobileInput = controls = parts->AddComponent<RecordingControls>();
+    lm->bgmPlayer = parts->AddComponent<RecordingMusic>();
+    lm->winGameScreen = win = parts->AddComponent<RecordingWinScreen>();
+    GameObject* gameOver = GameObject::Create("GameOverScreen");
+    lm->gameOverScreen = gameOverScreen = gameOver->AddComponent<RecordingGameOverScreen>();
+    gameOver->SetActive(false);
+    manager = lm->saveManager.get();
+    for (int i = 0; i < 3; ++i) {
+      GameObject* probe = GameObject::Create("Probe" + std::to_string(i));
+      probe->AddComponent<SectionProbe>();
+      manager->spanwer[size_t(i)]->subObjects.emplace_back(probe->AddComponent<ResetContainer>());
+    }
+    Step(1.0 / 60);
+    car = dynamic_cast<SphereTestCar*>(lm->m_Car.get());
+    ASSERT_TRUE(car);
+  }
+
+  Rigidbody& Body() { return *car->controller; }
+  Vector3 CarPosition() { return Body().transform()->position(); }
+  void Teleport(const Vector3& p) {
+    Body().transform()->SetPosition(p);
+    Body().SetVelocity(Vector3(0));
+  }
+  // Drives straight ahead (along z) until the car is past `z`, then stops it.
+  void DriveTo(float z, float x = 0) {
+    for (int frame = 0; frame < 60 * 30 && CarPosition().z < z; ++frame) {
+      if (!car->controller->gameObject()->activeInHierarchy()) return;
+      Vector3 p = CarPosition();
+      if (std::abs(p.x - x) > 0.01f) Teleport({x, p.y, p.z});
+      Body().SetVelocity({0, Body().velocity().y, 20});
+      Step(1.0 / 60);
+    }
+    Body().SetVelocity(Vector3(0));
+  }
+  // Runs until the restart routine has put the car back (a few physics steps).
+  void Restart() {
+    lm->RestartGame();
+    for (int i = 0; i < 30 && lm->gameState != GameState::Intro; ++i) Step(1.0 / 60);
+    ASSERT_EQ(lm->gameState, GameState::Intro);
+  }
+  // Active objects only, as GameObject::Find.
+  GameObject* Object(const std::string& name) { return GameObject::Find(name); }
+  GameObject* Cube(int i) { return manager->m_BlueCube[size_t(i)]->gameObject(); }
+
+  GameManager* gm = nullptr;
+  LevelManager* lm = nullptr;
+  SavePointManager* manager = nullptr;
+  SphereTestCar* car = nullptr;
+  RecordingCamera* camera = nullptr;
+  RecordingControls* controls = nullptr;
+  RecordingWinScreen* win = nullptr;
+  RecordingGameOverScreen* gameOverScreen = nullptr;
+  std::vector<std::pair<std::string, int>> submitted;
+  ScopedConnection submitConn, savePointConn;
+};
+
+// ---- the level manager's states ----------------------------------------------
+
+TEST_F(StageTest, FirstFrameWiresTheCarCameraControlsAndClock) {
+  LoadStage();
+  EXPECT_EQ(lm->gameState, GameState::Intro);
+  EXPECT_EQ(CountOf("car.initalize"), 1);
+  EXPECT_LT(Vec3::Distance(CarPosition(), {0, 0.5f, 0}), 0.05f) << "the car starts at the start";
+  EXPECT_EQ(camera->followed.get(), car);
+  EXPECT_EQ(controls->loadedCar.get(), car);
+  EXPECT_EQ(controls->carId, "001");
+  EXPECT_EQ(lm->timer->timeLimits, (std::vector<float>{30, 40, 50}));
+  EXPECT_EQ(lm->timer->timerText, "00:00:00");
+  EXPECT_FALSE(lm->timer->IsActive());
+}
+
+TEST_F(StageTest, PauseAndResumeReturnToTheStateBeforeThePause) {
+  LoadStage();
+  lm->Pause();
+  EXPECT_EQ(lm->gameState, GameState::Pause);
+  EXPECT_EQ(Time::timeScale(), 0);
+  EXPECT_FALSE(lm->timer->canvasEnabled);
+  EXPECT_FALSE(controls->shown);
+  EXPECT_TRUE(Called("engine.pause") && Called("music.pause"));
+  lm->UnPause(true);
+  EXPECT_EQ(lm->gameState, GameState::Intro);
+  EXPECT_EQ(Time::timeScale(), 1);
+  EXPECT_TRUE(lm->timer->canvasEnabled && controls->shown);
+  EXPECT_TRUE(Called("engine.unpause"));
+  EXPECT_FALSE(Called("music.play") || Called("music.fadeIn(first)")) << "no music before the race starts";
+
+  lm->StartRace();
+  EXPECT_EQ(lm->gameState, GameState::Play);
+  EXPECT_TRUE(Called("music.fadeIn(first)"));
+  EXPECT_TRUE(lm->timer->IsActive());
+  Step(1);
+  lm->Pause();
+  Step(2);
+  const float paused = lm->timer->currentTime;
+  EXPECT_NEAR(paused, 1, 0.05) << "the clock stands still while paused";
+  calls.clear();
+  lm->UnPause(true);
+  EXPECT_EQ(lm->gameState, GameState::Play);
+  EXPECT_EQ(Time::timeScale(), 1);
+  EXPECT_TRUE(Called("music.play") && Called("engine.unpause"));
+
+  lm->SetGameState(GameState::Play);
+  EXPECT_EQ(lm->oldGameState, GameState::Play);
+  EXPECT_EQ(lm->gameState, GameState::Play);
+}
+
+TEST_F(StageTest, EachRaceStartCostsOneSpanner) {
+  gm->SetSpannerAmount(15, true);
+  LoadStage();
+  lm->StartRace();
+  EXPECT_EQ(gm->GetSpannerAmount(), 14);
+}
+
+TEST_F(StageTest, ExplosionShowsGameOverAndRestartKeepsTheClock) {
+  gm->SetSpannerAmount(15, true);
+  LoadStage();
+  lm->StartRace();
+  DriveTo(10);
+  const float atExplosion = lm->timer->currentTime;
+  car->Explode();
+  EXPECT_EQ(lm->gameState, GameState::GameOver);
+  EXPECT_FALSE(lm->timer->IsActive());
+  EXPECT_FALSE(lm->timer->canvasEnabled);
+  EXPECT_TRUE(Called("controls.explosived") && Called("music.pause"));
+  Step(1.4);
+  EXPECT_FALSE(gameOverScreen->gameObject()->activeSelf());
+  Step(0.2);
+  EXPECT_TRUE(gameOverScreen->gameObject()->activeSelf());
+  EXPECT_EQ(CountOf("gameOver.display"), 1);
+
+  car->Explode();
+  EXPECT_EQ(CountOf("gameOver.display"), 1) << "no second explosion outside Play";
+
+  calls.clear();
+  const auto stepsBefore = world.time().fixedStepCount;
+  lm->RestartGame();
+  EXPECT_TRUE(Called("car.restore"));
+  EXPECT_TRUE(Called("Probe0.reset")) << "the current section is respawned at once";
+  for (int i = 0; i < 30 && lm->gameState != GameState::Intro; ++i) Step(1.0 / 60);
+  ASSERT_EQ(lm->gameState, GameState::Intro);
+  EXPECT_EQ(world.time().fixedStepCount - stepsBefore, 3) << "restore, two steps, transport, one step, back";
+  EXPECT_EQ(calls, (std::vector<std::string>{"car.restore", "camera.unfollow", "Probe0.reset", "car.transport",
+                                             "camera.focus", "camera.follow", "controls.respawned"}));
+  EXPECT_LT(Vec3::Distance(CarPosition(), {0, 0.5f, 0}), 0.1f) << "back at the start";
+  EXPECT_TRUE(lm->timer->canvasEnabled);
+  EXPECT_FLOAT_EQ(lm->timer->currentTime, atExplosion);
+
+  lm->StartRace();
+  EXPECT_TRUE(Called("music.fadeIn(again)"));
+  EXPECT_EQ(gm->GetSpannerAmount(), 13) << "the restart costs another spanner";
+  Step(0.5);
+  EXPECT_NEAR(lm->timer->currentTime, atExplosion + 0.5f, 0.05) << "the lap time goes on";
+  EXPECT_EQ(Runner::Report()["explosions"], 1);
+}
+
+TEST_F(StageTest, FinishCreditsCrownAndNewCubesSavesTheRecordAndSubmitsTheScore) {
+  gm->SetGemAmount(1000, true);
+  LoadStage();
+  lm->StartRace();
+  DriveTo(85);  // cubes 0 and 1 collected, cube 2 left alone below
+  EXPECT_EQ(manager->GetEarnedCube(), 2);
+  lm->timer->currentTime = 35;  // a Great lap
+  DriveTo(125, 6);
+
+  ASSERT_EQ(lm->gameState, GameState::Win);
+  EXPECT_FALSE(lm->timer->IsActive());
+  const int score = Timer::GetTimeScore(lm->timer->currentTime);
+  EXPECT_EQ(win->crown, 1);
+  EXPECT_EQ(win->crownReward, 60);
+  EXPECT_EQ(win->cubeReward, 500);
+  EXPECT_EQ(win->record, lm->timer->getCurrentTimeString());
+  EXPECT_EQ(gm->GetGemAount(), 1560);
+  const auto wallet = SerializableHelper::Deserialize<CurrencyState>(store.GetString("CurrencySave"));
+  EXPECT_EQ(wallet.gem, 1560) << "credited and saved before the win screen counts it up";
+
+  const StageSaveState* record = gm->GetLevelSave("1");
+  ASSERT_TRUE(record);
+  EXPECT_TRUE(record->isCompleted);
+  EXPECT_EQ(record->score, score);
+  EXPECT_EQ(record->crown, 1);
+  EXPECT_EQ(record->earnedBlueCube, (std::vector<bool>{true, true, false}));
+  EXPECT_NE(store.GetString("LevelSave").find("<crown>1</crown>"), std::string::npos);
+
+  EXPECT_EQ(submitted, (std::vector<std::pair<std::string, int>>{{"Stage1Leaderboard", score}}));
+  EXPECT_TRUE(Called("music.fadeOut") && Called("controls.finish"));
+  EXPECT_FALSE(lm->timer->canvasEnabled);
+
+  auto& report = Runner::Report();
+  EXPECT_EQ(report["finished"], true);
+  EXPECT_EQ(report["crown"], 1);
+  EXPECT_EQ(report["gemsEarned"], 560);
+  EXPECT_EQ(report["explosions"], 0);
+  EXPECT_FLOAT_EQ(report["lapTime"].get<float>(), lm->timer->currentTime);
+
+  // Across the line again: nothing more happens.
+  Teleport({6, 0.5f, 115});
+  DriveTo(125, 6);
+  EXPECT_EQ(CountOf("win.display"), 1);
+}
+
+TEST_F(StageTest, FinishLineActsOnlyWhileTheRaceRuns) {
+  LoadStage();
+  Teleport({6, 0.5f, 115});
+  DriveTo(125, 6);
+  EXPECT_EQ(lm->gameState, GameState::Intro) << "crossing before the start does not win";
+  EXPECT_TRUE(Object("Finish")->GetComponent<Collider>()->enabled()) << "the line stays armed";
+
+  Teleport({6, 0.5f, 115});
+  lm->StartRace();
+  DriveTo(125, 6);
+  EXPECT_EQ(lm->gameState, GameState::Win);
+  EXPECT_FALSE(Object("Finish")->GetComponent<Collider>()->enabled());
+}
+
+TEST_F(StageTest, LeavingAFinishedStageKeepsItFinished) {
+  LoadStage();
+  lm->StartRace();
+  Teleport({6, 0.5f, 115});
+  DriveTo(125, 6);
+  ASSERT_EQ(lm->gameState, GameState::Win);
+  calls.clear();
+
+  lm->ExitLevel();
+  EXPECT_EQ(lm->gameState, GameState::Win) << "the race is not reopened while the next scene loads";
+  EXPECT_EQ(Time::timeScale(), 1);
+  EXPECT_TRUE(Called("music.stop"));
+  EXPECT_FALSE(Called("music.play"));
+
+  car->Explode();
+  EXPECT_EQ(lm->gameState, GameState::Win) << "the car cannot blow up on a finished stage";
+  lm->Pause();  // the back key during the load
+  EXPECT_EQ(lm->gameState, GameState::Win);
+  EXPECT_EQ(Time::timeScale(), 1) << "no time scale 0 carried into the next scene";
+}
+
+TEST_F(StageTest, ExitFromThePauseScreenResumesFirst) {
+  LoadStage();
+  lm->StartRace();
+  lm->Pause();
+  lm->ExitLevel();
+  EXPECT_EQ(Time::timeScale(), 1);
+  EXPECT_EQ(lm->gameState, GameState::Play);
+  EXPECT_TRUE(Called("music.stop"));
+}
+
+// ---- checkpoints, sections and cubes -----------------------------------------
+
+TEST_F(StageTest, PassingACheckpointMovesTheRespawnAndStopsTheSectionBehind) {
+  LoadStage();
+  lm->StartRace();
+  GameObject* crate0 = Object("Crate0");
+  GameObject* crate1 = Object("Crate1");
+  const Vector3 crate0At = crate0->transform()->position();
+  const Vector3 crate1At = crate1->transform()->position();
+
+  DriveTo(45);
+  EXPECT_EQ(manager->saveIndex, 1);
+  EXPECT_EQ(manager->checkPoint.get(), Object("Spawn1")->transform());
+  EXPECT_EQ(CountOf("Probe0.stop"), 1);
+  EXPECT_EQ(CountOf("savePoint.1"), 1);
+  EXPECT_EQ(lm->timer->displayLapTime.get(), nullptr);  // the test stage has no banner
+  EXPECT_FALSE(Object("Checkpoint1")->GetComponent<Collider>()->enabled());
+
+  // The wall rises behind the car and the flags drop onto the checkpoint.
+  GameObject* wall = Object("Wall1");
+  EXPECT_TRUE(wall->activeSelf());
+  Step(2.5);
+  EXPECT_NEAR(wall->transform()->position().y, 2, 1e-3);
+  EXPECT_NEAR(Object("Flag1L")->transform()->position().y, 2.5, 1e-3);
+  EXPECT_TRUE(Object("Flag1R")->activeSelf());
+
+  // Back and forth over the checkpoint: it was taken once.
+  Teleport({0, 0.5f, 35});
+  DriveTo(45);
+  EXPECT_EQ(CountOf("savePoint.1"), 1);
+
+  crate0->transform()->SetPosition({50, 0, 0});
+  crate1->transform()->SetPosition({50, 0, 0});
+  calls.clear();
+  car->Explode();
+  Restart();
+  EXPECT_TRUE(Called("Probe1.reset"));
+  EXPECT_FALSE(Called("Probe0.reset") || Called("Probe2.reset")) << "only the current section respawns";
+  EXPECT_EQ(crate1->transform()->position(), crate1At);
+  EXPECT_NE(crate0->transform()->position(), crate0At) << "the section behind stays as it is";
+  EXPECT_LT(Vec3::Distance(CarPosition(), Object("Spawn1")->transform()->position()), 0.1f);
+}
+
+TEST_F(StageTest, ExplosionBeforeTheFirstCheckpointRespawnsSectionZeroAndKeepsCubes) {
+  LoadStage();
+  lm->StartRace();
+  DriveTo(25);
+  EXPECT_FALSE(Cube(0)->activeSelf());
+  car->Explode();
+  Restart();
+  EXPECT_TRUE(Called("Probe0.reset"));
+  EXPECT_FALSE(Called("Probe1.reset"));
+  EXPECT_LT(Vec3::Distance(CarPosition(), {0, 0.5f, 0}), 0.1f);
+  EXPECT_FALSE(Cube(0)->activeSelf()) << "a collected cube stays collected";
+  EXPECT_EQ(manager->GetEarnedCube(), 1);
+}
+
+TEST_F(StageTest, CubesCollectedInEarlierRunsAreHiddenAndNotPaidAgain) {
+  gm->GetLevelSave("1")->earnedBlueCube = {true, false, false};
+  LoadStage();
+  EXPECT_FALSE(Cube(0)->activeSelf());
+  EXPECT_EQ(manager->initCubeCount, 2);
+  lm->StartRace();
+  Teleport({0, 0.5f, 95});
+  DriveTo(105);
+  EXPECT_EQ(manager->GetEarnedCube(), 1);
+  EXPECT_EQ(manager->GetBlueCubeState(), (std::vector<bool>{true, false, true}));
+}
+
+TEST_F(StageTest, ACollectedCubeBurstsWhereItStoodAndHides) {
+  LoadStage();
+  BlueCube* cube = manager->m_BlueCube[0].get();
+  cube->destructibleCube = MakePrefab("test/cube_burst", R"({"format": "vexo-scene/1", "objects": [
+      {"id": 1, "name": "Burst", "components": [{"type": "RecordingBurst", "id": 2}]}]})");
+  cube->openEffect = MakePrefab("test/open_effect", R"({"format": "vexo-scene/1", "objects": [
+      {"id": 1, "name": "OpenEffect"}]})");
+  const Vector3 cubeAt = cube->transform()->position();
+  lm->StartRace();
+  calls.clear();
+  DriveTo(25);
+
+  EXPECT_FALSE(cube->gameObject()->activeSelf());
+  EXPECT_EQ(calls, (std::vector<std::string>{"burst.reset", "burst.bomb"}));
+  EXPECT_EQ(RecordingBurst::burstAt, cubeAt);
+  GameObject* effect = Object("OpenEffect(Clone)");
+  ASSERT_TRUE(effect);
+  EXPECT_EQ(effect->transform()->position(), cubeAt);
+}
+
+TEST_F(StageTest, TestModeIgnoresTheSavedCubes) {
+  gm->GetLevelSave("1")->earnedBlueCube = {true, true, true};
+  LoadStage(/*testMode=*/true);
+  EXPECT_TRUE(Cube(0)->activeSelf());
+}
+
+}  // namespace
+
+// ---- scene loading -------------------------------------------------------------
+
+class SceneLoaderTest : public StageTest {
+ protected:
+  SceneLoader* MakeLoader() {
+    GameObject* screen = GameObject::Create("LoadingScreen");
+    screen->SetActive(false);
+    auto* loader = GameObject::Create("SceneLoader")->AddComponent<SceneLoader>();
+    loader->loadingScreen = screen;
+    return loader;
+  }
+};
+
+TEST_F(SceneLoaderTest, LoadsBehindTheLoadingScreenUntilTheSceneChanges) {
+  SceneLoader* loader = MakeLoader();
+  Ref<GameObject> screen = loader->loadingScreen;
+  int tweensDone = 0;
+  Tweens::To([] { return 0.f; }, [](float) {}, 1, 10).OnComplete([&] { ++tweensDone; });
+
+  loader->LoadLevelScene("TestStage");
+  EXPECT_EQ(Tweens::Manager().ActiveCount(), 0) << "running tweens are dropped first";
+  EXPECT_TRUE(screen->activeSelf());
+  // The file is read on a worker thread: give it real time.
+  for (int i = 0; i < 5000 && world.activeScene()->name() != "TestStage"; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Step(1.0 / 60);
+  }
+  EXPECT_EQ(world.activeScene()->name(), "TestStage");
+  EXPECT_FALSE(screen) << "the loading screen went with the scene that showed it";
+  EXPECT_TRUE(LevelManager::instanceExists);
+  EXPECT_EQ(tweensDone, 0);
+}
+
+TEST_F(SceneLoaderTest, AFailedLoadTakesTheLoadingScreenDownAgain) {
+  SceneLoader* loader = MakeLoader();
+  const std::string before = world.activeScene()->name();
+  auto sink = Log::SetSink([](Log::Level, const std::string&) {});
+  loader->LoadLevelScene("NoSuchStage");
+  for (int i = 0; i < 5000 && loader->loadingScreen->activeSelf(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Step(1.0 / 60);
+  }
+  Log::SetSink(sink);
+  EXPECT_EQ(world.activeScene()->name(), before);
+  EXPECT_FALSE(loader->loadingScreen->activeSelf());
+}

@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include "engine/tween/Tween.h"
+#include "engine/ui/RectTransform.h"
+#include "game/data/SerializableHelper.h"
+#include "game/stage/Spanner.h"
+#include "tests/game/stage/StageFixture.h"
+
+using namespace vexo;
+using namespace vexo::testing_stage;
+using std::chrono::seconds;
+
+namespace {
+
+TEST(WallClockText, OneFixedFormWithWholeSeconds) {
+  const LocalDateTime t = WallClock::Make(2026, 12, 23, 14, 5, 9) + std::chrono::milliseconds(780);
+  EXPECT_EQ(WallClock::Format(t), "2026-12-23T14:05:09");
+  EXPECT_EQ(WallClock::Parse("2026-12-23T14:05:09"), WallClock::Make(2026, 12, 23, 14, 5, 9));
+  EXPECT_EQ(WallClock::Parse("2028-02-29T23:59:59"), WallClock::Make(2028, 2, 29, 23, 59, 59));
+}
+
+TEST(WallClockText, AbsentEmptyOrUnreadableTextReadsAsNow) {
+  const LocalDateTime now = WallClock::Make(2026, 1, 2, 3, 4, 5);
+  WallClock::SetSource([now] { return now; });
+  const std::optional<std::string> unreadable[] = {
+      std::nullopt, "", "garbage", "2026-13-01T00:00:00", "2027-02-29T10:00:00", "2026-12-23 14:05:09",
+      "23/12/2026 14:05:09", "2026-12-23T24:00:00", "2026-12-23T14:05:09Z", "+026-12-23T14:05:09"};
+  for (const auto& text : unreadable) EXPECT_EQ(WallClock::ParseOrNow(text), now) << text.value_or("(absent)");
+  EXPECT_EQ(WallClock::ParseOrNow(std::string("2026-12-23T14:05:09")), WallClock::Make(2026, 12, 23, 14, 5, 9));
+  WallClock::SetSource(nullptr);
+}
+
+class WalletTest : public StageFixture {
+ protected:
+  // A stage with a wallet, loaded from a wallet record in the store.
+  Spanner* MakeSpanner(int count, std::optional<std::string> next = std::nullopt,
+                       std::optional<std::string> last = std::nullopt) {
+    CurrencyState wallet;
+    wallet.spanner = count;
+    wallet.nextSpannerTime = std::move(next);
+    wallet.lastSpannerTime = std::move(last);
+    store.SetString("CurrencySave", SerializableHelper::Serialize(wallet));
+    gm = MakeGameManager();
+    return GameObject::Create("Spanner")->AddComponent<Spanner>();
+  }
+  CurrencyState Saved() { return SerializableHelper::Deserialize<CurrencyState>(store.GetString("CurrencySave")); }
+  static std::string At(int secondsFromStart) { return WallClock::Format(StartTime() + seconds(secondsFromStart)); }
+
+  GameManager* gm = nullptr;
+};
+
+TEST_F(WalletTest, UseAtTheCapStartsTheClockAndTheSpannerComesBackAfterRestoreDuration) {
+  Spanner* s = MakeSpanner(15);
+  Step(1, 1);
+  EXPECT_FALSE(s->isRestoring);
+
+  Spanner::useSpanner();
+  EXPECT_EQ(s->currentSpanner, 14);
+  EXPECT_EQ(Saved().spanner, 14) << "a use is saved at once";
+  EXPECT_TRUE(s->isRestoring);
+  EXPECT_EQ(s->nextSpannerTime, now + seconds(120));
+  EXPECT_EQ(s->countdownText, "02:00");
+
+  Step(60, 1);
+  EXPECT_EQ(s->countdownText, "01:00");
+  Step(61, 1);
+  EXPECT_EQ(s->currentSpanner, 15);
+  EXPECT_EQ(Saved().spanner, 15);
+  EXPECT_EQ(s->countdownText, "");
+  Step(1, 1);
+  EXPECT_FALSE(s->isRestoring) << "the routine ends at the cap";
+}
+
+TEST_F(WalletTest, UseWhileRestoringKeepsTheNextTimeAndUseAtZeroCostsNothing) {
+  Spanner* s = MakeSpanner(14, At(50), At(-70));
+  Step(1, 1);
+  ASSERT_TRUE(s->isRestoring);
+  const LocalDateTime next = s->nextSpannerTime;
+  Spanner::useSpanner();
+  EXPECT_EQ(s->currentSpanner, 13);
+  EXPECT_EQ(s->nextSpannerTime, next);
+
+  s->currentSpanner = 0;
+  Spanner::useSpanner();
+  EXPECT_EQ(s->currentSpanner, 0);
+}
+
+TEST_F(WalletTest, FirstStartGrantsOneSpannerAtOnceThenOneEveryPeriod) {
+  Spanner* s = MakeSpanner(10);  // a new wallet has no stored times
+  EXPECT_EQ(s->nextSpannerTime, now) << "absent times read as the time of loading";
+  Step(1, 1);
+  EXPECT_EQ(s->currentSpanner, 11);
+  Step(118, 1);
+  EXPECT_EQ(s->currentSpanner, 11);
+  Step(3, 1);
+  EXPECT_EQ(s->currentSpanner, 12);
+  const CurrencyState saved = Saved();
+  EXPECT_EQ(saved.spanner, 12);
+  ASSERT_TRUE(saved.nextSpannerTime);
+  EXPECT_TRUE(WallClock::Parse(*saved.nextSpannerTime)) << *saved.nextSpannerTime;
+}
+
+TEST_F(WalletTest, TimeAwayGrantsOneSpannerPerPeriodUpToTheCap) {
+  struct Case {
+    int count;
+    int nextAfterLeaving;  // seconds after leaving
+    int away;              // seconds the game was closed
+    int expected;
+    int expectedNext;  // seconds after leaving
+  };
+  const Case cases[] = {
+      {10, 30, 600, 15, 30 + 5 * 120},  // 10 minutes: the cap
+      {12, 30, 300, 15, 30 + 3 * 120},  // 5 minutes: at 30, 150 and 270 s
+      {10, 30, 200, 12, 30 + 2 * 120},  // the rest of the period carries over
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.away);
+    // The game closed at StartTime(); it starts again `away` seconds later.
+    now = StartTime() + seconds(c.away);
+    Spanner* s = MakeSpanner(c.count, At(c.nextAfterLeaving), At(c.nextAfterLeaving - 120));
+    Step(1, 1);
+    EXPECT_EQ(s->currentSpanner, c.expected);
+    EXPECT_EQ(s->nextSpannerTime, StartTime() + seconds(c.expectedNext));
+    EXPECT_EQ(Saved().spanner, c.expected);
+    if (c.expected == 15) {
+      EXPECT_EQ(s->countdownText, "");
+      Step(1, 1);
+      EXPECT_FALSE(s->isRestoring);
+    }
+    DestroyImmediate(s->gameObject());
+    DestroyImmediate(gm->gameObject());
+  }
+}
+
+TEST_F(WalletTest, AdvertAboveTheCapRestoresNothingUntilBelowIt) {
+  Spanner* s = MakeSpanner(14, At(100), At(-20));
+  Step(1, 1);
+  Spanner::onEarnSpanner(3);
+  EXPECT_EQ(s->currentSpanner, 17);
+  EXPECT_EQ(Saved().spanner, 17);
+  EXPECT_EQ(s->countdownText, "");
+  Step(300, 1);
+  EXPECT_EQ(s->currentSpanner, 17);
+  EXPECT_FALSE(s->isRestoring);
+}
+
+TEST_F(WalletTest, DeviceClockMovedBackWaitsOnePeriodAtMost) {
+  // The stored next spanner lies a day ahead: the device clock was set back.
+  Spanner* s = MakeSpanner(10, At(86400), At(86400 - 120));
+  Step(1, 1);
+  EXPECT_EQ(s->countdownText, "02:00");
+  EXPECT_LE(s->nextSpannerTime, now + seconds(120));
+  Step(121, 1);
+  EXPECT_EQ(s->currentSpanner, 11);
+  Step(121, 1);
+  EXPECT_EQ(s->currentSpanner, 12);
+}
+
+TEST_F(WalletTest, AWalletSwitchedOffAndOnKeepsRestoring) {
+  Spanner* s = MakeSpanner(13, At(60), At(-60));
+  Step(1, 1);
+  s->gameObject()->SetActive(false);
+  Step(10, 1);
+  s->gameObject()->SetActive(true);
+  EXPECT_TRUE(s->isRestoring);
+  Step(60, 1);
+  EXPECT_EQ(s->currentSpanner, 14);
+}
+
+TEST_F(WalletTest, GemCreditWithoutDisplayUpdateIsSavedButNotShown) {
+  gm = MakeGameManager();
+  gm->SetGemAmount(100, true);
+  auto* gem = GameObject::Create("Gem")->AddComponent<Gem>();
+  Step(1, 1);
+  ASSERT_EQ(gem->gemText, "100");
+
+  Gem::onEarnGem(560, false);
+  EXPECT_EQ(gem->gemAmount, 660);
+  EXPECT_EQ(Saved().gem, 660);
+  EXPECT_EQ(gem->gemText, "100");
+
+  Gem::onEarnGem(-60, true);
+  EXPECT_EQ(Saved().gem, 600);
+  EXPECT_EQ(gem->gemText, "600");
+}
+
+TEST_F(WalletTest, PanelSlidesOutAtTheStartAndBackAtTheFinish) {
+  GameObject* panelObject = GameObject::Create("Panel");
+  auto* panel = panelObject->SetTransformType<RectTransform>();
+  auto* currency = GameObject::Create("Currency")->AddComponent<CurrencyInGame>();
+  currency->mPanel = panel;
+
+  currency->SlideUp();
+  EXPECT_EQ(panel->anchoredPosition(), Vector2(0, 0));
+  Step(0.5);
+  EXPECT_EQ(panel->anchoredPosition(), Vector2(0, 80));
+  currency->SlideDown();
+  Step(0.5);
+  EXPECT_EQ(panel->anchoredPosition(), Vector2(0, 0));
+  currency->SlideUp();
+  Step(0.1);
+  currency->RePosition();
+  Step(0.5);
+  EXPECT_EQ(panel->anchoredPosition(), Vector2(0, 0)) << "a restart puts the panel back at once";
+}
+
+}  // namespace
