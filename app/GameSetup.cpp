@@ -61,7 +61,8 @@ int SetUpGame(Runner& runner) {
   RegisterStageTypes();
   RegisterCarTypes();
   if (config.validateAssets) {
-    LoadPhysicsSettings();  // layer names that scene files use
+    // Layer names that scene files use.
+    if (AssetDatabase::Exists("settings/layers", ".json")) LoadPhysicsSettings();
     return RunAssetValidation(std::cout) > 0 ? 1 : 0;
   }
   if (config.autopilot) {
@@ -75,7 +76,8 @@ int SetUpGame(Runner& runner) {
   runner.AddInstaller([](World&, const AppConfig& c) { OpenSaveStore(c); });
   runner.AddInstaller([](World& world, const AppConfig& c) { InstallAudio(world, c.headless); });
   runner.AddInstaller([](World& world, const AppConfig&) {
-    LoadPhysicsSettings();
+    // An assets folder without its own layer settings keeps the engine defaults.
+    if (AssetDatabase::Exists("settings/layers", ".json")) LoadPhysicsSettings();
     InstallPhysics(world);
   });
   runner.AddInstaller([](World& world, const AppConfig&) {
