@@ -6,11 +6,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/render/GLUtil.h"
+
 namespace vexo {
 
 namespace {
 
-// GLSL 3.30 core; the same text with "#version 300 es" and precision works on GLES 3.0.
+// Bodies only: GL::CompileProgram puts the GLSL 3.30 core or GLES 3.0 header in front.
 const char* kVertex = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUV;
@@ -37,39 +39,12 @@ void main() {
 }
 )";
 
-GLuint Compile(GLenum type, const char* body, bool es) {
-  std::string src = es ? "#version 300 es\nprecision mediump float;\n" : "#version 330 core\n";
-  src += body;
-  GLuint s = glCreateShader(type);
-  const char* p = src.c_str();
-  glShaderSource(s, 1, &p, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[1024];
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    glDeleteShader(s);
-    throw std::runtime_error(std::string("UI shader: ") + log);
-  }
-  return s;
-}
-
 }  // namespace
 
 UIRenderer::UIRenderer() {
-  bool es = !epoxy_is_desktop_gl();
-  GLuint vs = Compile(GL_VERTEX_SHADER, kVertex, es);
-  GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragment, es);
-  program_ = glCreateProgram();
-  glAttachShader(program_, vs);
-  glAttachShader(program_, fs);
-  glLinkProgram(program_);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-  if (!ok) throw std::runtime_error("UI shader does not link");
+  std::string error;
+  program_ = GL::CompileProgram(kVertex, kFragment, &error);
+  if (!program_) throw std::runtime_error("UI shader: " + error);
   uScreen_ = glGetUniformLocation(program_, "uScreen");
   uTex_ = glGetUniformLocation(program_, "uTex");
   uAlphaOnly_ = glGetUniformLocation(program_, "uAlphaOnly");
