@@ -297,7 +297,11 @@ void RoutineScheduler::FireInvokes() {
     } else {
       invocations_[i].cancelled = true;
     }
-    fn();
+    try {
+      fn();
+    } catch (const std::exception& e) {
+      Log::Error(std::string("delayed call stopped by an exception: ") + e.what());
+    }
   }
   std::erase_if(invocations_, [](const Invocation& inv) { return inv.cancelled; });
 }

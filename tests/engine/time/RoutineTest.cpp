@@ -163,14 +163,20 @@ Routine Throws() {
   throw std::runtime_error("bad");
 }
 
-TEST_F(RoutineTest, AnExceptionEndsOnlyThatRoutine) {
-  auto old = Log::SetSink([](Log::Level, const std::string&) {});
+TEST_F(RoutineTest, AnExceptionEndsOnlyThatRoutineOrDelayedCall) {
+  int errors = 0;
+  auto old = Log::SetSink([&](Log::Level, const std::string&) { ++errors; });
   int ticks = 0;
+  int calls = 0;
   host->StartRoutine(Throws());
   host->StartRoutine(Forever(ticks));
+  host->Invoke([] { throw std::runtime_error("bad call"); }, 0.0f);
+  host->Invoke([&] { ++calls; }, 0.0f);
   Run(3);
   Log::SetSink(old);
   EXPECT_EQ(ticks, 4);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(errors, 2);
   EXPECT_EQ(world.routines().count(), 1u);
 }
 

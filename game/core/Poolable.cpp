@@ -1,0 +1,38 @@
+#include "game/core/Poolable.h"
+
+#include "engine/scene/Reflect.h"
+#include "game/core/PoolManager.h"
+
+namespace vexo {
+
+void Poolable::Reflect(FieldTable<Poolable>& t) { t.Field("initialPoolCapacity", &Poolable::initialPoolCapacity); }
+
+GameObject* Poolable::TryGetPoolable(const PoolTemplate& tmpl) {
+  if (tmpl.RootHas<Poolable>() && PoolManager::instanceExists) return PoolManager::instance->GetPoolable(tmpl)->gameObject();
+  return tmpl.Instantiate();
+}
+
+void Poolable::TryPool(GameObject* object, bool destroyObject) {
+  // An object already on its way out must not go back into a pool, where the
+  // next take would hand it out just before it vanishes.
+  if (!object || !object->IsAlive() || object->isDestroyQueued()) return;
+  Poolable* poolable = object->GetComponent<Poolable>();
+  if (poolable && !poolable->pool.expired() && PoolManager::instanceExists) {
+    poolable->Repool();
+  } else if (destroyObject) {
+    Destroy(object);
+  } else {
+    object->SetActive(false);
+  }
+}
+
+void Poolable::Repool() {
+  std::shared_ptr<AutoComponentTemplatePool<Poolable>> owner = pool.lock();
+  if (!owner || !PoolManager::instanceExists) {
+    throw InvalidOperationError("'" + gameObject()->name() + "' has no pool to go back to");
+  }
+  transform()->SetParent(PoolManager::instance->transform(), false);
+  owner->Return(Ref<Poolable>(this));
+}
+
+}  // namespace vexo
