@@ -1,0 +1,68 @@
+#include "game/course/TeleportFloor.h"
+
+#include "engine/scene/GameObject.h"
+#include "game/car/NiboCarCamera.h"
+#include "game/car/NiboCarController.h"
+#include "game/core/Poolable.h"
+
+namespace vexo {
+
+void TeleportFloor::Reflect(FieldTable<TeleportFloor>& t) {
+  t.Base<SwitchTarget>()
+      .Field("targetTransform", &TeleportFloor::targetTransform)
+      .Field("portalParticle", &TeleportFloor::portalParticle)
+      .Field("blinkEffect", &TeleportFloor::blinkEffect)
+      .Field("initalizeVelocity", &TeleportFloor::initalizeVelocity)
+      .Field("usePortalCount", &TeleportFloor::usePortalCount)
+      .Field("portalCount", &TeleportFloor::portalCount)
+      .Field("sfxSource", &TeleportFloor::sfxSource);
+}
+
+void TeleportFloor::Awake() { mCollider.Reset(GetComponent<Collider>()); }
+
+void TeleportFloor::OnTriggerEnter(Collider& other) {
+  if (!mSwitch || !targetTransform) return;
+  const Vector3 arrival = targetTransform->position();
+  GameObject* entering = other.gameObject();
+  entering->transform()->SetPosition(arrival);
+  if (initalizeVelocity) {
+    if (auto* car = entering->GetComponent<NiboCarController>()) car->clearVelocity();
+  }
+
+  // Without its effect the portal still moves things but neither counts the use nor sounds.
+  GameObject* blink = blinkEffect ? Poolable::TryGetPoolable(blinkEffect) : nullptr;
+  if (!blink) return;
+  if (auto* particles = blink->GetComponentInChildren<ParticleSystem>()) {
+    particles->transform()->SetPosition(arrival);
+    particles->Play();
+  } else {
+    blink->transform()->SetPosition(arrival);
+  }
+  NiboCarCamera::skipFollowing().Invoke();
+
+  if (usePortalCount) {
+    ++count;
+    if (count >= portalCount) {
+      if (mCollider) mCollider->SetEnabled(false);
+      if (portalParticle) portalParticle->Stop();
+    }
+  }
+  if (sfxSource) sfxSource->PlaySound();
+}
+
+void TeleportFloor::OnReset() {
+  SwitchTarget::OnReset();
+  if (usePortalCount) {
+    count = 0;
+    if (mCollider) mCollider->SetEnabled(true);
+    if (portalParticle) portalParticle->Play();
+  }
+}
+
+void TeleportFloor::OnStop() {
+  SwitchTarget::OnStop();
+  if (mCollider) mCollider->SetEnabled(false);
+  if (portalParticle) portalParticle->Stop();
+}
+
+}  // namespace vexo
