@@ -7,6 +7,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/app/Device.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/debugdraw/ColliderDebugDraw.h"
 #include "engine/input/InputTypes.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/RenderSystem.h"
@@ -15,8 +16,11 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/UIModule.h"
 #include "game/car/CarTypes.h"
+#include "game/core/CoreTypes.h"
+#include "game/course/CourseTypes.h"
 #include "game/data/DataTypes.h"
 #include "game/stage/StageTypes.h"
+#include "game/ui/GameUITypes.h"
 #include "engine/scene/Reflect.h"
 #include "engine/storage/DeviceIdentifier.h"
 #include "engine/storage/PlayerPrefs.h"
@@ -56,10 +60,15 @@ int SetUpGame(Runner& runner) {
   RegisterRenderTypes();
   RegisterInputTypes();
   RegisterUITypes();
+  RegisterUIAnimationProperties();  // clips keying UI load in --validate-assets too
   RegisterTweenTypes();
+  RegisterCoreTypes();
   RegisterDataTypes();
   RegisterStageTypes();
   RegisterCarTypes();
+  RegisterGameUITypes();
+  RegisterCourseTypes();
+  ConnectCourseSound();
   if (config.validateAssets) {
     // Layer names that scene files use.
     if (AssetDatabase::Exists("settings/layers", ".json")) LoadPhysicsSettings();
@@ -83,6 +92,7 @@ int SetUpGame(Runner& runner) {
   runner.AddInstaller([](World& world, const AppConfig&) {
     InstallTweens(world);
     InstallUIRendering(world);
+    InstallColliderDebugDraw(world);  // F3 shows the colliders
   });
   runner.SetSceneStarter(&SceneManager::LoadSceneNow);
   return -1;

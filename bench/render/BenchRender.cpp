@@ -1,6 +1,7 @@
 // Frame time of a stage-sized scene on the real renderer: 2,000 boxes,
 // 20 particle emitters, one shadow-casting light, 1280 × 720.
-//   bench_render [--json FILE] [--frames N] [--boxes N] [--no-shadows] [--no-particles]
+//   bench_render [--json FILE] [--frames N] [--boxes N] [--no-shadows] [--no-particles] [--screenshot PNG]
+// (--screenshot keeps every frame for a read-back, so its timings are not the real ones.)
 // (VEXO_SHADOW_RES, VEXO_SHADOW_DIST and VEXO_BENCH_SOLID=1 vary the shadow map
 // and drop the sky, to see what each part costs.)
 // Without a display it re-runs itself under xvfb-run (or falls back to
@@ -38,6 +39,7 @@ double Median(std::vector<double> v) {
 }
 
 bool g_noShadows = false, g_noParticles = false;
+std::string g_screenshot;
 int g_boxes = 2000;
 
 void BuildStage(World& world) {
@@ -87,7 +89,8 @@ void BuildStage(World& world) {
 
 struct Result {
   double frameMs = 0, cpuMs = 0, prepareMs = 0;
-  int drawCalls = 0, instances = 0, culled = 0, casters = 0;
+  double frameMsP95 = 0;
+  int drawCalls = 0, instances = 0, culled = 0, casters = 0, castersDrawn = 0, staticRedraws = 0;
   std::string renderer;
 };
 
@@ -96,6 +99,7 @@ Result Measure(int frames) {
   RegisterRenderTypes();
   RenderOptions options;
   options.vsync = false;
+  options.screenshotPath = g_screenshot;
   auto& render = world.AddSystem(std::make_unique<RenderSystem>(world, options));
   BuildStage(world);
   if (const char* res = getenv("VEXO_SHADOW_RES")) RenderSettings::Get().shadowResolution = std::atoi(res);
@@ -112,6 +116,13 @@ Result Measure(int frames) {
     frame.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     cpu.push_back(render.stats().cpuMilliseconds);
     prep.push_back(render.stats().prepareMilliseconds);
+    r.castersDrawn += render.stats().shadowCastersDrawn;
+    if (render.stats().staticShadowsRedrawn) ++r.staticRedraws;
+  }
+  {
+    std::vector<double> sorted = frame;
+    std::sort(sorted.begin(), sorted.end());
+    r.frameMsP95 = sorted[sorted.size() * 95 / 100];
   }
   r.frameMs = Median(frame);
   r.cpuMs = Median(cpu);
@@ -121,6 +132,7 @@ Result Measure(int frames) {
   r.culled = render.stats().culled;
   r.casters = render.stats().shadowCasters;
   r.renderer = render.rendererName();
+  if (!g_screenshot.empty()) render.SaveScreenshot(g_screenshot);
   return r;
 }
 
@@ -160,6 +172,7 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(argv[i], "--no-shadows")) g_noShadows = true;  // to see what each part costs
     else if (!std::strcmp(argv[i], "--no-particles")) g_noParticles = true;
     else if (!std::strcmp(argv[i], "--boxes") && i + 1 < argc) g_boxes = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--screenshot") && i + 1 < argc) g_screenshot = argv[++i];
   }
   if (!getenv("DISPLAY") && !getenv("SDL_VIDEODRIVER") && !getenv("VEXO_BENCH_UNDER_XVFB")) {
     // No display: measure under Xvfb like a CI machine would, or offscreen when Xvfb is missing.
@@ -182,10 +195,13 @@ int main(int argc, char** argv) {
   if (!child) {
     out["render_cpu_ms_median"] = r.cpuMs;
     out["render_prepare_ms_median"] = r.prepareMs;
-    const double single = MeasureSingleThread(argv[0], frames);
+    out["render_frame_ms_p95"] = r.frameMsP95;
+    const double single = g_screenshot.empty() ? MeasureSingleThread(argv[0], frames) : -1;
     if (single >= 0) out["render_frame_ms_median_lp1"] = single;
     std::cout << "renderer: " << r.renderer << "\n"
               << "draw calls " << r.drawCalls << ", renderers drawn " << r.instances << ", culled " << r.culled << ", shadow casters " << r.casters << "\n"
+              << "still casters' shadow map redrawn in " << r.staticRedraws << " of " << frames << " frames, "
+              << r.castersDrawn / frames << " casters drawn per frame on average\n"
               << out.dump(2) << std::endl;
   }
   if (!jsonPath.empty()) {

@@ -493,7 +493,8 @@ struct PhysicsWorld::Impl final : TransformListener {
     btVector3 lin = ToBt(rb.velocity_), ang = ToBt(rb.angularVelocity_);
     bool wasActive = true;
     if (b.body) {
-      objectPose = b.body->getWorldTransform() * b.offset.inverse();
+      // A transform written since the last sync is a teleport still to come.
+      if (rb.transform()->version() == b.seenVersion) objectPose = b.body->getWorldTransform() * b.offset.inverse();
       lin = b.body->getLinearVelocity();
       ang = b.body->getAngularVelocity();
       wasActive = b.body->isActive();

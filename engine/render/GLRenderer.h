@@ -43,6 +43,7 @@ class GLRenderer {
     GLuint id = 0;
   };
   struct DrawItem {
+    Renderer* renderer;
     const Material* material;
     const Mesh* mesh;
     std::shared_ptr<const Mesh> meshRef;
@@ -64,6 +65,12 @@ class GLRenderer {
   void UploadInstances(const std::vector<DrawItem>& items);
   void BindInstances(GpuMesh& gm, size_t firstInstance);
   void ApplyMaterialState(const Material& m, bool transparentPass);
+  // A depth texture with its framebuffer; false when the driver refuses it.
+  bool MakeDepthTarget(GLuint& fbo, GLuint& tex, int size);
+  // Draws items_[first, last) (sorted by mesh) into the bound depth target.
+  void DrawCasters(size_t first, size_t last, RenderStats& stats);
+  // Copies a texel rectangle of the cached static map into the map the lit pass reads.
+  void RestoreFromStatic(int x0, int y0, int x1, int y1);
   void DrawSky(const Matrix4x4& viewProj, const Vector3& eye);
   void DrawParticles(World& world, const Matrix4x4& view, const Matrix4x4& viewProj, const Vector3& eye,
                      LayerMask mask, std::vector<std::pair<float, const ParticleSystem*>>& systems, RenderStats& stats);
@@ -73,16 +80,18 @@ class GLRenderer {
     GLint viewProj, lightViewProj, color, lightDir, lightColor, ambient, cameraPos, fog, fogColor, shadowMap, mainTex,
         useTex, shadowOn, shadowStrength, flat, lit, cutoff, premul, normalOffset;
   } lu_{};
-  // Lit variants: bit 0 textured, bit 1 shadowed (software GL runs both sides of a uniform branch).
-  GLuint litPrograms_[4] = {};
-  LitUniforms litUniforms_[4] = {};
+  // Lit variants: bit 0 textured, bit 1 shadowed, bit 2 alpha-tested (software
+  // GL runs both sides of a uniform branch).
+  static constexpr int kLitVariants = 8;
+  GLuint litPrograms_[kLitVariants] = {};
+  LitUniforms litUniforms_[kLitVariants] = {};
   struct PassUniforms {
     Matrix4x4 viewProj{1};
     Vector3 lightDir{0, -1, 0}, lightColor{0}, ambient{0}, eye{0}, fog{0}, fogColor{0};
     float shadowStrength = 0, normalOffset = 0;
   } pass_;
   int passId_ = 0;
-  int variantPass_[4] = {-1, -1, -1, -1};
+  int variantPass_[kLitVariants] = {-1, -1, -1, -1, -1, -1, -1, -1};
   int currentVariant_ = -1;
   void UseLitVariant(int variant);
   GLint depthViewProj_ = -1;
@@ -92,9 +101,26 @@ class GLRenderer {
   size_t instanceCapacity_ = 0;
   GLuint particleVao_ = 0, particleVbo_ = 0;
   GLuint emptyVao_ = 0;
+  // Shadows: `static` holds the casters that keep still, drawn only when the
+  // light box or that set changes; `shadow` (what the lit pass samples) is a
+  // copy of it with the moving casters drawn on top each frame.
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
+  GLuint staticFbo_ = 0, staticTex_ = 0;
   int shadowSize_ = 0;
   bool shadowReady_ = false;
+  bool copyImage_ = false;  // glCopyImageSubData is there (else depth blits)
+  // The light box in the light's frame, snapped to a coarse grid so that it
+  // stays put while the camera moves inside it.
+  struct ShadowBox {
+    Vector3 dir{0};
+    float x0 = 0, y0 = 0, extent = 0, zNear = 0, zFar = 0;
+  } box_;
+  bool staticValid_ = false;
+  std::uint64_t staticKey_ = 0;
+  struct TexelRect {
+    int x0, y0, x1, y1;
+  };
+  std::vector<TexelRect> dynamicRects_;  // what the moving casters covered last frame
   Matrix4x4 lightViewProj_{1};
   float shadowTexelWorld_ = 0;
   // Height range of what the cameras drew (last frame / this frame so far).

@@ -87,6 +87,7 @@ void SetResolution(int w, int h, bool full) {
   }
 }
 void SetFullScreen(bool full) { SetResolution(width(), height(), full); }
+void RecordFullScreen(bool full) { screen().fullScreen = full; }
 void SetBackend(Backend* backend) { screen().backend = backend; }
 }  // namespace Screen
 

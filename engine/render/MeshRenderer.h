@@ -3,6 +3,7 @@
 // material per sub-mesh. `material()` gives the renderer its own copy of the
 // material on first use (changes then affect this renderer only);
 // `sharedMaterial()` is whatever is assigned, possibly shared with others.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -60,7 +61,12 @@ class Renderer : public Behaviour {
   std::vector<bool> instanced_;                             // runtime: slot holds our own copy
 
  private:
+  friend class GLRenderer;
   int registryIndex_ = -1;
+  // The renderer's shadow bookkeeping: the transform version it last saw and
+  // the frame it last moved in (casters that keep still go into the cached map).
+  std::uint32_t shadowSeenVersion_ = 0;
+  int shadowMovedFrame_ = 0;
 };
 
 class MeshRenderer : public Renderer {

@@ -93,6 +93,7 @@ RenderSystem::RenderSystem(World& world, const RenderOptions& options) : world_(
   int dw = 0, dh = 0;
   SDL_GL_GetDrawableSize(window_, &dw, &dh);
   Screen::SetSize(dw, dh);
+  Screen::RecordFullScreen(fullScreen());
   screenBackend_ = std::make_unique<ScreenBackend>(this);
   Screen::SetBackend(screenBackend_.get());
   captureFrames_ = !options.screenshotPath.empty();
@@ -124,6 +125,7 @@ bool RenderSystem::fullScreen() const {
 void RenderSystem::SetFullScreen(bool full) {
   if (!window_ || full == fullScreen()) return;
   SDL_SetWindowFullscreen(window_, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  Screen::RecordFullScreen(fullScreen());
   int dw = 0, dh = 0;
   SDL_GL_GetDrawableSize(window_, &dw, &dh);
   Screen::SetSize(dw, dh);

@@ -36,7 +36,9 @@ struct RenderStats {
   int drawCalls = 0;
   int instances = 0;       // renderers drawn (all cameras)
   int culled = 0;          // renderers outside every camera
-  int shadowCasters = 0;
+  int shadowCasters = 0;         // casters in the light box
+  int shadowCastersDrawn = 0;    // of those, drawn into a shadow map this frame
+  bool staticShadowsRedrawn = false;  // the cached map of still casters was drawn again
   int particles = 0;
   double cpuMilliseconds = 0;     // main-thread time spent in Render (with GL submission), without the present
   double prepareMilliseconds = 0; // of that, the engine's own work: gather, cull, sort, instance data

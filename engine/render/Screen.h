@@ -8,6 +8,8 @@ bool fullScreen();
 // Resizes the window (or, headless, just the reported size).
 void SetResolution(int width, int height, bool fullScreen);
 void SetFullScreen(bool fullScreen);
+// The window's own toggle (F11, Alt+Enter) records the new state here.
+void RecordFullScreen(bool fullScreen);
 // Used by the render system when the window changes.
 void SetSize(int width, int height);
 // The window implementation that honours requests (null headless).

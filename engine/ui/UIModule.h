@@ -13,5 +13,10 @@ void InstallUI(World& world);
 // screen size from Screen::, the UI drawn in an overlay pass after the
 // cameras, UIView3D drawn with RenderCameraInto. Call after InstallRenderAndInput.
 void InstallUIRendering(World& world);
+// Names the UI properties that animation clips can key (built with the render
+// module): RectTransform.anchoredPosition.x/y, RectTransform.sizeDelta.x/y,
+// CanvasGroup.alpha, Image.fillAmount, Graphic.color.a. InstallUIRendering
+// calls it; call it before loading clips without a world (asset validation).
+void RegisterUIAnimationProperties();
 
 }  // namespace vexo

@@ -11,6 +11,7 @@
 #include "game/car/NiboCarMobileInput.h"
 #include "game/car/NiboCarSurface.h"
 #include "game/car/NiboCarVisuals.h"
+#include "game/car/NiboStageControls.h"
 #include "game/car/SimpleBombTrigger.h"
 #include "game/car/SkillInputUI.h"
 #include "game/car/SpeedPanel.h"
@@ -63,6 +64,7 @@ void RegisterCarTypes() {
   RegisterComponent<SkillInputUI>("SkillInputUI");
   RegisterComponent<SkillPanel>("SkillPanel");
   RegisterComponent<SpeedPanel>("SpeedPanel");
+  RegisterComponent<NiboStageControls>("NiboStageControls");
   RegisterComponent<EngineAudio>("EngineAudio");
   RegisterComponent<SurfaceTip>("SurfaceTip");
   RegisterComponent<SimpleBombTrigger>("SimpleBombTrigger");

@@ -3,12 +3,13 @@
 // note on snow or on any other ground, a drift screech and the blast.
 #include "engine/audio/AudioSource.h"
 #include "engine/scene/Reflect.h"
+#include "game/stage/StageCar.h"
 
 namespace vexo {
 
 class NiboCarVisuals;
 
-class EngineAudio : public Behaviour {
+class EngineAudio : public StageEngineAudio {
  public:
   static void Reflect(FieldTable<EngineAudio>& t);
   void Awake() override;
@@ -16,8 +17,8 @@ class EngineAudio : public Behaviour {
   void OnDisable() override;
   void Update() override;
 
-  void PauseAudio();
-  void UnPauseAudio();
+  void PauseAudio() override;
+  void UnPauseAudio() override;
 
   // --- authored
   Ref<AudioSource> idleSound;

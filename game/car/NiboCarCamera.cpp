@@ -1,6 +1,7 @@
 #include "game/car/NiboCarCamera.h"
 
 #include "engine/physics/Rigidbody.h"
+#include "engine/scene/GameObject.h"
 #include "engine/time/Time.h"
 #include "game/car/NiboCarController.h"
 
@@ -43,6 +44,10 @@ void NiboCarCamera::SetFollowCar(NiboCarController* car) {
   focusArea.CenterOn(p);
   transform()->SetPositionAndRotation(p + BackAxis() * topDownDistance, Quat::Euler(topDownAngle));
   followObject = true;
+}
+
+void NiboCarCamera::SetFollowCar(StageCar& car) {
+  SetFollowCar(car.gameObject()->GetComponentInChildren<NiboCarController>(true));
 }
 
 void NiboCarCamera::FocusFollow() {

@@ -5,12 +5,13 @@
 // leading ahead of the car in the direction it is dragged.
 #include "engine/core/Event.h"
 #include "engine/scene/Reflect.h"
+#include "game/stage/StageCar.h"
 
 namespace vexo {
 
 class NiboCarController;
 
-class NiboCarCamera : public Behaviour {
+class NiboCarCamera : public StageCamera {
  public:
   struct FocusArea {
     Vector3 center{0};
@@ -26,8 +27,11 @@ class NiboCarCamera : public Behaviour {
   void LateUpdate() override;
 
   void SetFollowCar(NiboCarController* car);
+  // The stage's car: follows its controller.
+  void SetFollowCar(StageCar& car) override;
   void SetFollowing(bool enabled) { followObject = enabled; }
-  void FocusFollow();
+  void SetFollowObject(bool follow) override { SetFollowing(follow); }
+  void FocusFollow() override;
   // Stops following for three physics steps (a teleport of the car).
   void SkipFollowingForFrame();
 

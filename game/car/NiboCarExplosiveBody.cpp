@@ -5,6 +5,7 @@
 #include "engine/scene/Reflect.h"
 #include "game/car/CarStage.h"
 #include "game/car/NiboCarController.h"
+#include "game/car/NiboCarVisuals.h"
 
 namespace vexo {
 
@@ -18,6 +19,27 @@ void NiboCarExplosiveBody::Reflect(FieldTable<NiboCarExplosiveBody>& t) {
 }
 
 void NiboCarExplosiveBody::Start() { Prepare(); }
+
+void NiboCarExplosiveBody::initalize() {
+  if (auto* v = gameObject()->GetComponent<NiboCarVisuals>()) v->initalize();
+}
+
+void NiboCarExplosiveBody::PlaceController(const Vector3& position, const Quaternion& rotation) {
+  NiboCarController* car = carController.get();
+  if (!car) return;
+  car->ResetController();
+  car->transform()->SetPositionAndRotation(position, rotation);
+  // The body itself too: the transform write reaches it only at the next sync.
+  if (Rigidbody* body = car->getBody()) {
+    body->SetPosition(position);
+    body->SetRotation(rotation);
+  }
+}
+
+Transform* NiboCarExplosiveBody::FollowTarget() {
+  NiboCarController* car = carController.get();
+  return car ? car->transform() : transform();
+}
 
 void NiboCarExplosiveBody::Prepare() {
   if (started_) return;

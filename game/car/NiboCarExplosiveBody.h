@@ -9,6 +9,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Transform.h"
+#include "game/stage/StageCar.h"
 
 namespace vexo {
 
@@ -28,7 +29,9 @@ struct OriginalPosition {
   Quaternion rotation;
 };
 
-class NiboCarExplosiveBody : public Behaviour {
+// The stage sees the car through this component (StageCar is an interface
+// header of the stage module; the car never links the stage).
+class NiboCarExplosiveBody : public StageCar {
  public:
   static void Reflect(FieldTable<NiboCarExplosiveBody>& t);
   void Start() override;
@@ -38,11 +41,16 @@ class NiboCarExplosiveBody : public Behaviour {
   bool hasExploded() const;
   void explode();
   // Gathers the parts and parks the hidden car at the holding position.
-  void restore();
+  void restore() override;
   // Shows the car again at the spawn point.
-  void TransportToRestorePosition();
-  void SetSpawnPoint(Transform* point) { spawnPoint.Reset(point); }
-  void SetTempRestorePosition(const Vector3& p) { tempRestorePosition = p; }
+  void TransportToRestorePosition() override;
+  void SetSpawnPoint(Transform* point) override { spawnPoint.Reset(point); }
+  void SetTempRestorePosition(const Vector3& p) override { tempRestorePosition = p; }
+  // The car visuals on this object take the freshly cloned car.
+  void initalize() override;
+  // Moves the physics sphere, at rest, to the pose.
+  void PlaceController(const Vector3& position, const Quaternion& rotation) override;
+  Transform* FollowTarget() override;
 
   // --- authored
   Ref<NiboCarController> carController;
@@ -57,7 +65,7 @@ class NiboCarExplosiveBody : public Behaviour {
   bool exploded = false;
   Ref<Transform> spawnPoint;
   Vector3 tempRestorePosition{0};
-  Event<> OnExplode;
+  // OnExplode (from StageCar) is raised once per explosion.
 
  private:
   bool started_ = false;

@@ -185,9 +185,16 @@ void NiboCarMobileInput::Update() {
     }
   }
 
+  // Desktop keys (arrows or WASD) drive like the pedal and the wheel; a touch wins.
+  const float keyThrottle = Input::GetAxisRaw("Vertical");
+  const float keySteering = Mathf::Clamp(Input::GetAxisRaw("Horizontal"), -1, 1);
+  if (keyThrottle > 0) pedalTouched = true;
+
   if (wheelTouched) {
     if (steeringWheelImage) steeringWheelImage->SetSprite(steeringWheelTouchedSprite);
     if (car) car->setSteering(steering);
+  } else if (keySteering != 0) {
+    if (car) car->setSteering(keySteering);
   } else {
     if (steeringWheelImage) steeringWheelImage->SetSprite(steeringWheelIdleSprite);
     if (car) car->setSteering(0);

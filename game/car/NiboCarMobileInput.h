@@ -2,8 +2,8 @@
 // The driving page: a direction wheel, a gas pedal and two skill buttons.
 // Touching the wheel area steers the car towards the touched direction (the
 // wheel graphic always shows the car's heading, screen up being world +z);
-// holding the pedal gives full throttle. The first pedal or skill touch of a
-// run starts the race. Runs before the car controller (CarExecutionOrder).
+// holding the pedal gives full throttle; on a desktop the arrows or WASD do
+// the same. The first pedal (or up key) or skill touch of a run starts the race. Runs before the car controller (CarExecutionOrder).
 #include <memory>
 #include <vector>
 

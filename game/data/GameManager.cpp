@@ -10,6 +10,9 @@ namespace vexo {
 void GameManager::Awake() {
   DontDestroyOnLoad(gameObject());
   Singleton<GameManager>::Awake();
+  // A stage scene carries its own copy for starting there directly; behind the
+  // title's persistent manager that copy is being destroyed and must not load.
+  if (!isInstance()) return;
   Load();
   Application::SetTargetFrameRate(60);
 }

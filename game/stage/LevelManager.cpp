@@ -30,6 +30,16 @@ void LevelManager::Reflect(FieldTable<LevelManager>& t) {
       .Field("m_Currency", &LevelManager::m_Currency);
 }
 
+void LevelManager::Awake() {
+  Singleton<LevelManager>::Awake();
+  if (isInstance()) CarStage::SetHost(this, this);
+}
+
+void LevelManager::OnDestroy() {
+  CarStage::ClearHost(this);
+  Singleton<LevelManager>::OnDestroy();
+}
+
 void LevelManager::FirstFrame() {
   if (!GameManager::instanceExists) return;
   GameManager& gm = *GameManager::instance;

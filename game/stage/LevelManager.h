@@ -12,6 +12,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/scene/Reflect.h"
+#include "game/car/CarStage.h"
 #include "game/core/Singleton.h"
 #include "game/stage/GameState.h"
 #include "game/stage/StageCar.h"
@@ -23,7 +24,9 @@ class SavePointManager;
 class Timer;
 struct NiboCarDataSet;
 
-class LevelManager : public Singleton<LevelManager> {
+// Also the car's stage host (CarStage): the driving page starts and pauses
+// the race through it, and the car reads the state from it.
+class LevelManager : public Singleton<LevelManager>, public CarStageHost {
  public:
   static void Reflect(FieldTable<LevelManager>& t);
 
@@ -33,12 +36,18 @@ class LevelManager : public Singleton<LevelManager> {
   // "Stage{n}Leaderboard".
   static std::string GetLeaderBoardName(int levelNumbering);
 
+  void Awake() override;
+  void OnDestroy() override;
   void Start() override { FirstFrame(); }
+
+  // --- CarStageHost
+  GameState CurrentGameState() const override { return gameState; }
+  void PauseRace() override { Pause(); }
 
   // Clones the selected car, places it, wires camera, explosion, controls and clock.
   virtual void FirstFrame();
   // First pedal or skill touch: Play, clock runs, one spanner used, music in.
-  virtual void StartRace();
+  void StartRace() override;
   // Reached through SetGameState(Win) only.
   virtual void FinishRace();
   virtual void SetGameState(GameState newGameState);

@@ -7,12 +7,14 @@
 #include "game/stage/SceneLoader.h"
 #include "game/stage/Spanner.h"
 #include "game/stage/Timer.h"
+#include "game/stage/TitlePrompt.h"
 
 namespace vexo {
 
 void RegisterStageTypes() {
   RegisterComponent<LevelManager>("LevelManager");
   RegisterComponent<SceneLoader>("SceneLoader");
+  RegisterComponent<TitlePrompt>("TitlePrompt");
   RegisterComponent<Timer>("Timer");
   RegisterComponent<DisplayLapTime>("DisplayLapTime");
   RegisterComponent<ResetContainer>("ResetContainer");

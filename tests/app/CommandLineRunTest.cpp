@@ -7,6 +7,11 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "engine/storage/KeyValueStore.h"
+#include "game/data/LevelState.h"
+#include "game/data/SerializableHelper.h"
+#include "game/stage/Timer.h"
+
 namespace {
 
 struct RunResult {
@@ -89,6 +94,67 @@ TEST_F(VexoRun, TheSameRunTwiceGivesTheSameReport) {
     return r;
   };
   EXPECT_EQ(once(), once());
+}
+
+// A recorded keyboard run (hold the up arrow, then close the window) on the
+// test stage: the stage flow sees the finish, credits the rewards, reports the
+// lap and stores the best score through the game manager.
+TEST_F(VexoRun, RecordedRunFinishesTheTestStageAndSavesTheBestScore) {
+  const std::string args = "--headless --scene TestStage --input " + std::string(VEXO_TEST_DATA) +
+                           "/TestStageStraightRun.jsonl --report json " + SaveFlag();
+  RunResult run = RunVexo(args);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  nlohmann::json report = LastJson(run.output);
+  ASSERT_TRUE(report.is_object()) << run.output;
+  EXPECT_EQ(report["scene"], "TestStage");
+  ASSERT_EQ(report.value("finished", false), true) << run.output;
+  const float lapTime = report["lapTime"].get<float>();
+  // 120 m from a standing start at a 40 m/s top speed.
+  EXPECT_GT(lapTime, 3.0f);
+  EXPECT_LT(lapTime, 6.0f);
+  // Under the 30 s limit: the best crown, its clear reward and every cube on the line.
+  EXPECT_EQ(report["crown"], 0);
+  EXPECT_EQ(report["gemsEarned"], 100 + 3 * 250);
+  EXPECT_EQ(report["explosions"], 0);
+
+  {
+    vexo::KeyValueStore store(saveDir / vexo::KeyValueStore::kFileName);
+    ASSERT_TRUE(store.HasKey("LevelSave"));
+    auto levels = vexo::SerializableHelper::Deserialize<vexo::LevelState>(store.GetString("LevelSave"));
+    ASSERT_EQ(levels.hasPlayedStages.size(), 1u);
+    const vexo::StageSaveState& stage = levels.hasPlayedStages[0];
+    EXPECT_EQ(stage.id, "1");
+    EXPECT_TRUE(stage.isCompleted);
+    EXPECT_EQ(stage.score, vexo::Timer::GetTimeScore(lapTime));
+    EXPECT_EQ(stage.crown, 0);
+    EXPECT_EQ(stage.earnedBlueCube, (std::vector<bool>{true, true, true}));
+  }
+
+  // The same recording replays to the same run, also on top of the saved progress.
+  RunResult again = RunVexo(args);
+  ASSERT_EQ(again.exitCode, 0) << again.output;
+  nlohmann::json second = LastJson(again.output);
+  report.erase("wallSeconds");
+  second.erase("wallSeconds");
+  // The collected cubes stay collected, so the second run earns only the clear reward.
+  EXPECT_EQ(second["gemsEarned"], 100);
+  second["gemsEarned"] = report["gemsEarned"];
+  EXPECT_EQ(second, report);
+}
+
+// From the title: a key press goes to the first stage, where the title's game
+// manager carries on (the stage's own copy gives way) and the race is won.
+TEST_F(VexoRun, TitleKeyPressLeadsToTheFirstStageUnderTheTitlesGameManager) {
+  RunResult run = RunVexo("--headless --input " + std::string(VEXO_TEST_DATA) +
+                          "/TitleToStageRun.jsonl --report json " + SaveFlag());
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  nlohmann::json report = LastJson(run.output);
+  EXPECT_EQ(report["scene"], "TestStage");
+  EXPECT_EQ(report.value("finished", false), true) << run.output;
+  vexo::KeyValueStore store(saveDir / vexo::KeyValueStore::kFileName);
+  auto levels = vexo::SerializableHelper::Deserialize<vexo::LevelState>(store.GetString("LevelSave"));
+  ASSERT_EQ(levels.hasPlayedStages.size(), 1u);
+  EXPECT_TRUE(levels.hasPlayedStages[0].isCompleted);
 }
 
 }  // namespace

@@ -224,6 +224,26 @@ TEST_F(BodyTest, CollisionMatrixLetsLayersPassThrough) {
   EXPECT_NEAR(topBody->position().y, 0.5f, 0.05f);
 }
 
+// A body rebuilt for a new collider keeps its simulated pose, unless its
+// transform was written since: that write is a teleport and must not be lost
+// (a car template placed at the start right after being cloned).
+TEST_F(BodyTest, TransformWrittenBeforeARebuildStillTeleports) {
+  GameObject* go = Sphere(Vector3(0, 2, 0), 0.5f);
+  Rigidbody* rb = Body(go, 1, false);
+  go->transform()->SetPosition(Vector3(5, 2, 30));
+  go->AddComponent<BoxCollider>()->SetSize(Vector3(1, 1, 2));
+  Step();
+  EXPECT_NEAR(rb->position().z, 30, 1e-4f);
+  EXPECT_NEAR(go->transform()->position().x, 5, 1e-4f);
+
+  // Without a write, the rebuild keeps where the simulation has the body.
+  rb->SetVelocity(Vector3(0, 0, 10));
+  Step();
+  go->AddComponent<SphereCollider>()->SetRadius(0.25f);
+  Step();
+  EXPECT_NEAR(rb->position().z, 30.4f, 1e-3f);
+}
+
 TEST_F(BodyTest, InterpolationPlacesTheTransformBetweenSteps) {
   GameObject* ball = Sphere(Vector3(0, 0, 0), 0.5f);
   Rigidbody* rb = Body(ball, 1, false);

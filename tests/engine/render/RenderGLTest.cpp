@@ -141,6 +141,58 @@ TEST_F(RenderGLTest, LitShadowedAndTransparentRegionsHaveTheirColours) {
   stbi_image_free(png);
 }
 
+// Shadows of still casters are kept between frames and those of moving ones
+// drawn over them: a moving box's shadow follows it without leaving a trace,
+// and a caster that stops, or a still one that is moved, is shown where it is.
+TEST_F(RenderGLTest, ShadowsFollowMovingCastersAndStillOnesAfterTheyMove) {
+  auto& s = RenderSettings::Get();
+  s.ambientLight = {0.3f, 0.3f, 0.3f, 1};
+  s.fog = false;
+  GameObject* camGo = GameObject::Create("Camera");
+  camGo->SetTag("MainCamera");
+  auto* cam = camGo->AddComponent<Camera>();
+  camGo->transform()->SetPosition({0, 8, -12});
+  camGo->transform()->SetEulerAngles({33.690068f, 0, 0});
+  GameObject* sun = GameObject::Create("Sun");
+  auto* light = sun->AddComponent<Light>();
+  light->shadowStrength = 1;
+  sun->transform()->SetEulerAngles({50, 200, 0});  // shadows fall towards the camera, in its view
+  const Vector3 d = light->direction();
+
+  const float albedo = 0.8f, ambient = 0.3f;
+  const float lit = albedo * (ambient - d.y), shadowed = albedo * ambient;
+  Shape("mesh/plane", {0, 0, 0}, {3, 1, 3}, Coloured({albedo, albedo, albedo, 1}));
+  GameObject* pillar = Shape("mesh/box", {-3, 1, 0}, {1, 2, 1}, Coloured({0.9f, 0.2f, 0.2f, 1}));
+  GameObject* mover = Shape("mesh/box", {0, 1, -3}, {1, 2, 1}, Coloured({0.2f, 0.2f, 0.9f, 1}));
+  // Where the ray from a box's middle meets the ground.
+  auto shadowOf = [&](GameObject* go) { return go->transform()->position() + d * (1.0f / -d.y); };
+  auto expectGround = [&](Vector3 at, float grey, const char* what) {
+    EXPECT_TRUE(render->ReadLastFrame(pixels, width, height));
+    ExpectNear(Pixel(cam->WorldToScreenPoint(at)), {grey, grey, grey}, what);
+  };
+
+  const Vector3 startShadow = shadowOf(mover);
+  for (int i = 0; i < 40; ++i) {
+    if (i >= 10) mover->transform()->Translate({0.15f, 0, 0}, Transform::Space::World);
+    world.RunFrame(1.0 / 60);
+  }
+  expectGround(shadowOf(pillar), shadowed, "still pillar's shadow");
+  expectGround(shadowOf(mover), shadowed, "moving box's shadow");
+  expectGround(startShadow, lit, "where the moving box was");
+
+  // The box stops (and joins the kept shadows); the pillar jumps once.
+  for (int i = 0; i < 20; ++i) world.RunFrame(1.0 / 60);
+  const Vector3 pillarWas = shadowOf(pillar);
+  pillar->transform()->SetPosition({-1, 1, 3});
+  world.RunFrame(1.0 / 60);
+  expectGround(shadowOf(mover), shadowed, "stopped box's shadow");
+  expectGround(shadowOf(pillar), shadowed, "moved pillar's shadow");
+  expectGround(pillarWas, lit, "where the pillar was");
+  for (int i = 0; i < 20; ++i) world.RunFrame(1.0 / 60);
+  expectGround(shadowOf(pillar), shadowed, "pillar's shadow once kept again");
+  expectGround(pillarWas, lit, "where the pillar was, once kept again");
+}
+
 TEST_F(RenderGLTest, CamerasDrawInDepthOrderIntoTheirViewportsAndOverlaysComeLast) {
   GameObject* a = GameObject::Create("Back");
   auto* back = a->AddComponent<Camera>();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/car/ContactDestroyer.h"
+#include "game/car/NiboCarCamera.h"
 #include "tests/game/car/CarFixture.h"
 
 namespace vexo::test {
@@ -199,6 +200,29 @@ class ExplosiveObstacle : public Behaviour, public BombTriggerTarget {
   bool exploded = false;
   int explosions = 0, restores = 0;
 };
+
+// The stage drives the car only through StageCar and StageCamera.
+TEST_F(ExplosionTest, TheStagePlacesAndFollowsTheCarThroughItsInterfaces) {
+  StageCar& stageCar = *car.explosive;
+  car.body->SetVelocity({0, 0, 25});
+  car.controller->setSteering(1);
+  stageCar.PlaceController({5, 2, 30}, Quat::Euler(0, 90, 0));
+  EXPECT_EQ(car.sphere->transform()->position(), Vector3(5, 2, 30));
+  EXPECT_LT(Quat::Angle(car.sphere->transform()->rotation(), Quat::Euler(0, 90, 0)), 0.01f);
+  EXPECT_EQ(car.body->velocity(), Vector3(0));
+  EXPECT_EQ(car.controller->getSteering(), 0.0f);
+  EXPECT_EQ(stageCar.FollowTarget(), car.sphere->transform());
+  Step();
+  EXPECT_NEAR(car.sphere->transform()->position().z, 30, 0.5f) << "the body went with the transform";
+
+  StageCamera& camera = *GameObject::Create("Camera")->AddComponent<NiboCarCamera>();
+  camera.SetFollowCar(stageCar);
+  auto& followCamera = static_cast<NiboCarCamera&>(camera);
+  EXPECT_EQ(followCamera.whatToFollow.get(), car.controller);
+  EXPECT_TRUE(followCamera.followObject);
+  camera.SetFollowObject(false);
+  EXPECT_FALSE(followCamera.followObject);
+}
 
 TEST_F(CarWorldTest, BombTriggerHidesTheObstacleAfterEightSecondsAndRestoresItAfterThirteen) {
   GameObject* zone = MakeGround("BombZone", {0, 0, 0}, {10, 10, 10});

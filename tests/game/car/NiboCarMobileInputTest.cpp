@@ -178,6 +178,37 @@ TEST_F(DrivingPageTest, FirstPedalTouchStartsTheRaceAndHidesTheHint) {
   EXPECT_FLOAT_EQ(car.controller->getMotor(), 0);
 }
 
+TEST_F(DrivingPageTest, ArrowKeysDriveLikeThePedalAndTheWheelUntilTheRaceStops) {
+  input->Press(KeyCode::UpArrow);
+  input->Press(KeyCode::RightArrow);
+  Frame();
+  EXPECT_EQ(stage->startRaceCalls, 1);
+  EXPECT_FLOAT_EQ(car.controller->getMotor(), 1);
+  EXPECT_FLOAT_EQ(car.controller->getSteering(), 1);
+  // A finger on the wheel wins over the keys.
+  input->SetTouch(1, OnWheel(-60));
+  Frame();
+  EXPECT_FLOAT_EQ(car.controller->getSteering(), -1);
+  input->LiftTouch(1);
+  input->Release(KeyCode::RightArrow);
+  input->Press(KeyCode::A);
+  Frame(2);
+  EXPECT_FLOAT_EQ(car.controller->getSteering(), -1);
+  EXPECT_EQ(stage->startRaceCalls, 1);
+
+  // Reverse is no throttle; after an explosion the keys do nothing.
+  input->Release(KeyCode::UpArrow);
+  input->Release(KeyCode::A);
+  input->Press(KeyCode::DownArrow);
+  Frame();
+  EXPECT_FLOAT_EQ(car.controller->getMotor(), 0);
+  stage->state = GameState::GameOver;
+  input->Press(KeyCode::UpArrow);
+  Frame();
+  EXPECT_FLOAT_EQ(car.controller->getMotor(), 0);
+  EXPECT_EQ(stage->startRaceCalls, 1);
+}
+
 TEST_F(DrivingPageTest, MouseActsAsATouch) {
   input->SetMouse(Screen({400, -150}), 1);
   Frame();

@@ -10,6 +10,9 @@
 #include "game/data/SerializableHelper.h"
 #include "engine/core/Log.h"
 #include "engine/tween/Tween.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/UIModule.h"
+#include "game/car/CarTypes.h"
 #include "game/stage/SavePointManager.h"
 #include "game/stage/SceneLoader.h"
 #include "game/stage/Spanner.h"
@@ -64,6 +67,10 @@ class StageTest : public StageFixture {
     StageFixture::SetUp();
     RegisterAssetsTypes();
     RegisterPhysicsTypes();
+    // The stage scene is dressed for play (meshes, camera, HUD, driving page).
+    RegisterRenderTypes();
+    RegisterUITypes();
+    RegisterCarTypes();
     LoadPhysicsSettings();
     RegisterComponent<SphereTestCar>("SphereTestCar");
     RegisterComponent<RecordingEngineAudio>("RecordingEngineAudio");
