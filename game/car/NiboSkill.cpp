@@ -41,17 +41,7 @@ namespace {
 
 template <typename K>
 std::shared_ptr<const NiboSkill> LoadKind(const std::string& path, const std::string& type) {
-  std::string label;
-  Json fields = detail::ReadDataAssetFields(path, type, label);
-  auto made = std::make_shared<K>();
-  LoadContext ctx;
-  try {
-    ReadRecord(fields, *made, ctx);
-    for (auto& fn : ctx.deferred) fn();
-  } catch (const std::exception& e) {
-    throw SceneError(label + ": field " + e.what());
-  }
-  return made;
+  return LoadDataAssetFile<K>(path, type);
 }
 
 NiboCarController* ControllerOf(const Ref<NiboCarVisuals>& owner) {
