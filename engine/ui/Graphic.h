@@ -36,6 +36,9 @@ class Graphic : public Behaviour {
   virtual bool Raycast(Vector2 screenPoint) const;
   // True when cached geometry went stale for a reason the graphic tracks itself.
   virtual bool NeedsRebuild() { return false; }
+  // True when PopulateMesh already places its vertices in canvas (world)
+  // space, so drawing must not apply the object's transform again (3D meshes).
+  virtual bool GeometryInWorldSpace() const { return false; }
   // Custom drawing instead of geometry (the 3D view); null for geometry.
   virtual std::function<void(const UIRect&)> CustomDraw() { return nullptr; }
 

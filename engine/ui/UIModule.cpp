@@ -8,6 +8,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UISystem.h"
+#include "engine/ui/UIMeshGraphic.h"
 #include "engine/ui/UIView3D.h"
 
 namespace vexo {
@@ -33,6 +34,7 @@ void RegisterUITypes() {
   RegisterComponent<GridLayoutGroup>("GridLayoutGroup");
   RegisterComponent<ContentSizeFitter>("ContentSizeFitter");
   RegisterComponent<UIView3D>("UIView3D");
+  RegisterComponent<UIMeshGraphic>("UIMeshGraphic");
   if (!AssetDatabase::HasLoader(typeid(Sprite))) {
     AssetDatabase::RegisterLoader<Sprite>([](const std::string& path) { return Sprite::LoadAsset(path); });
   }

@@ -156,7 +156,7 @@ void UISystem::BuildDrawList(UIDrawList& out) {
       }
       const UIMesh& mesh = g.GetMesh(scale);
       if (mesh.indices.empty()) return;
-      const Matrix4x4 m = g.transform()->localToWorldMatrix();
+      const Matrix4x4 m = g.GeometryInWorldSpace() ? Matrix4x4(1) : g.transform()->localToWorldMatrix();
       const Color mul(g.tint.r, g.tint.g, g.tint.b, g.tint.a * st.alpha);
       const bool plain = mul == Color::white();
       std::uint8_t k[4];

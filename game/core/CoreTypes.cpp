@@ -5,6 +5,7 @@
 #include "game/core/Poolable.h"
 #include "game/core/SelfDesctruction.h"
 #include "game/core/SelfDisable.h"
+#include "game/core/UI3DMesh.h"
 
 namespace vexo {
 
@@ -13,6 +14,7 @@ void RegisterCoreTypes() {
   RegisterComponent<PoolManager>("PoolManager", PoolManager::kExecutionOrder);
   RegisterComponent<SelfDesctruction>("SelfDesctruction");
   RegisterComponent<SelfDisable>("SelfDisable");
+  RegisterComponent<UI3DMesh>("UI3DMesh");
 }
 
 }  // namespace vexo

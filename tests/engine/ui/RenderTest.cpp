@@ -12,6 +12,7 @@
 #include "engine/ui/Font.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/UIMeshGraphic.h"
 #include "engine/ui/UIRenderer.h"
 
 namespace vexo::test {
@@ -186,6 +187,63 @@ TEST_F(RenderTest, SceneWithTextFillButtonSliderAndInputFieldDraws) {
   EXPECT_GT(BrightIn({340, 15, 100, 50}), 150);
   EXPECT_GT(BrightIn({860, 15, 80, 50}), 150);
   EXPECT_EQ(BrightIn({340, 0, 600, 14}), 0);  // nothing on a second row below
+}
+
+// A turned box drawn through the UI pass: three lit faces over the
+// background, each a flat shade of the material, with nothing spilling out.
+TEST_F(RenderTest, MeshGraphicDrawsALitBox) {
+  GLWindow window;
+  std::string why;
+  if (!window.Open(1280, 720, why)) GTEST_SKIP() << "no GL context can be created here: " << why;
+  SetScreen(1280, 720);
+  Transform* root = canvas->transform();
+  Make(root, "background", {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {0, 0})
+      ->gameObject()
+      ->AddComponent<Image>()
+      ->SetColor(Color(0.1f, 0.12f, 0.2f, 1));
+  RectTransform* rt = Box(root, "model", {0, 0}, {200, 200});
+  rt->SetLocalScale(Vector3(200));
+  rt->SetLocalRotation(Quat::Euler(-25, -35, 0));
+  auto* g = rt->gameObject()->AddComponent<UIMeshGraphic>();
+  g->SetMesh(Mesh::Box());
+  auto paint = std::make_shared<Material>();
+  paint->SetColor(Color(0.9f, 0.5f, 0.1f, 1));
+  g->SetMaterial(paint, 0);
+
+  UIRenderer renderer;
+  UIDrawList list;
+  world.GetOrAddSystem<UISystem>().BuildDrawList(list);
+  glViewport(0, 0, 1280, 720);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  renderer.Draw(list, 1280, 720);
+  glFinish();
+  pixels.assign(size_t(1280) * 720 * 4, 0);
+  glReadPixels(0, 0, 1280, 720, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  std::vector<std::uint8_t> flipped(pixels.size());
+  for (int y = 0; y < 720; ++y) {
+    std::copy_n(&pixels[size_t(719 - y) * 1280 * 4], 1280 * 4, &flipped[size_t(y) * 1280 * 4]);
+  }
+  std::filesystem::path png = std::filesystem::path(VEXO_BINARY_DIR) / "ui_mesh.png";
+  EXPECT_TRUE(stbi_write_png(png.c_str(), 1280, 720, 4, flipped.data(), 1280 * 4));
+
+  const Pixel back = At(20, 20);
+  // The left face (towards the light), the front face and the top face: all
+  // orange-ish, and the three differ in brightness.
+  const Pixel left = At(640 - 60, 340), front = At(640 + 40, 330), top = At(640 + 10, 430);
+  for (Pixel p : {left, front, top}) {
+    EXPECT_GT(p.r, p.g);
+    EXPECT_GT(p.g, p.b);
+  }
+  EXPECT_NE(left.r, front.r);
+  EXPECT_NE(front.r, top.r);
+  // Far outside the box's corners only the background shows.
+  for (Vector2 q : {Vector2(640 - 220, 360), Vector2(640 + 220, 360), Vector2(640, 360 + 220), Vector2(640, 360 - 220)}) {
+    Pixel p = At(int(q.x), int(q.y));
+    EXPECT_EQ(p.r, back.r);
+    EXPECT_EQ(p.b, back.b);
+  }
 }
 
 }  // namespace
