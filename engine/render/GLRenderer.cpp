@@ -129,36 +129,38 @@ const char* kDepthFS = R"(
 void main() {}
 )";
 
-// The sky is a 24×24 grid over the screen with the gradient worked out per
-// vertex: per pixel it is only an interpolated colour (a full-screen pass is
-// the most expensive thing software GL draws).
+// The sky is one triangle over the screen, drawn after the opaque pass. As a
+// grid of small triangles with the colour per vertex it cost ~2 ms more a
+// frame on one llvmpipe thread even with no sky in view: software GL walks
+// each small triangle's edges through every tile it touches before the depth
+// test throws the pixels away, while a triangle that wholly covers a tile
+// takes its fast path. The view ray is interpolated (exact: the inverse
+// projection is linear in homogeneous coordinates) and the gradient worked
+// out per pixel, which is paid only where the sky shows.
 const char* kSkyVS = R"(
 uniform mat4 uInvViewProj;
-uniform vec3 uEye;
-uniform vec3 uTop;
-uniform vec3 uHorizon;
-uniform vec3 uBottom;
-out vec3 vColor;
-const int kCells = 24;
+out vec4 vFar;  // every corner has w = 1: interpolated linearly on screen
 void main() {
-  int quad = gl_VertexID / 6;
-  int corner = gl_VertexID - quad * 6;
-  int cx = quad - (quad / kCells) * kCells + ((corner == 1 || corner == 2 || corner == 4) ? 1 : 0);
-  int cy = quad / kCells + ((corner == 2 || corner == 4 || corner == 5) ? 1 : 0);
-  vec2 p = vec2(float(cx), float(cy)) / float(kCells) * 2.0 - 1.0;
-  vec4 farPt = uInvViewProj * vec4(p, 1.0, 1.0);
-  vec3 v = farPt.xyz / farPt.w - uEye;
-  float y = v.y * inversesqrt(dot(v, v));
-  // Ease-out towards the zenith: a quick rise off the horizon.
-  float up = clamp(y, 0.0, 1.0);
-  vColor = y >= 0.0 ? mix(uHorizon, uTop, up * (2.0 - up)) : mix(uHorizon, uBottom, clamp(-y * 4.0, 0.0, 1.0));
+  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  vFar = uInvViewProj * vec4(p, 1.0, 1.0);
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 const char* kSkyFS = R"(
-in vec3 vColor;
+in vec4 vFar;
+uniform vec3 uEye;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uBottom;
 out vec4 fragColor;
-void main() { fragColor = vec4(vColor, 1.0); }
+void main() {
+  vec3 v = vFar.xyz / vFar.w - uEye;
+  float y = v.y * inversesqrt(dot(v, v));
+  // Ease-out towards the zenith: a quick rise off the horizon.
+  float up = clamp(y, 0.0, 1.0);
+  vec3 c = y >= 0.0 ? mix(uHorizon, uTop, up * (2.0 - up)) : mix(uHorizon, uBottom, clamp(-y * 4.0, 0.0, 1.0));
+  fragColor = vec4(c, 1.0);
+}
 )";
 
 const char* kParticleVS = R"(
@@ -189,7 +191,15 @@ uniform vec4 uTint;
 uniform vec3 uFogColor;
 out vec4 fragColor;
 void main() {
+#ifdef ROUND_DOT
+  // Particles without a texture are a soft round dot: a smoothstep of the
+  // distance from the centre, worked out here rather than read from a texture
+  // (a filtered lookup is the dearest thing in this shader on software GL).
+  float a = clamp(1.0 - length(vUV * 2.0 - 1.0), 0.0, 1.0);
+  vec4 c = vColor * uTint * vec4(1.0, 1.0, 1.0, a * a * (3.0 - 2.0 * a));
+#else
   vec4 c = vColor * uTint * texture(uTex, vUV);
+#endif
   fragColor = vec4(mix(uFogColor, c.rgb, vFog), c.a);
 }
 )";
@@ -268,19 +278,20 @@ GLRenderer::GLRenderer() {
   lu_ = litUniforms_[0];
   depthProgram_ = Build(kDepthVS, kDepthFS, "shadow");
   skyProgram_ = Build(kSkyVS, kSkyFS, "sky");
-  particleProgram_ = Build(kParticleVS, kParticleFS, "particle");
+  particlePrograms_[0] = Build(kParticleVS, kParticleFS, "particle");
+  particlePrograms_[1] = Build(kParticleVS, (std::string("#define ROUND_DOT\n") + kParticleFS).c_str(), "particle");
   depthViewProj_ = glGetUniformLocation(depthProgram_, "uViewProj");
   skyInvViewProj_ = glGetUniformLocation(skyProgram_, "uInvViewProj");
   skyTop_ = glGetUniformLocation(skyProgram_, "uTop");
   skyHorizon_ = glGetUniformLocation(skyProgram_, "uHorizon");
   skyBottom_ = glGetUniformLocation(skyProgram_, "uBottom");
   skyEye_ = glGetUniformLocation(skyProgram_, "uEye");
-  partViewProj_ = glGetUniformLocation(particleProgram_, "uViewProj");
-  partTex_ = glGetUniformLocation(particleProgram_, "uTex");
-  partFog_ = glGetUniformLocation(particleProgram_, "uFog");
-  partFogColor_ = glGetUniformLocation(particleProgram_, "uFogColor");
-  partEye_ = glGetUniformLocation(particleProgram_, "uEye");
-  partTint_ = glGetUniformLocation(particleProgram_, "uTint");
+  for (int k = 0; k < 2; ++k) {
+    const GLuint pp = particlePrograms_[k];
+    partU_[k] = {glGetUniformLocation(pp, "uViewProj"), glGetUniformLocation(pp, "uTex"),
+                 glGetUniformLocation(pp, "uFog"),      glGetUniformLocation(pp, "uFogColor"),
+                 glGetUniformLocation(pp, "uEye"),      glGetUniformLocation(pp, "uTint")};
+  }
 
   glGenBuffers(1, &instanceBuffer_);
   glGenVertexArrays(1, &emptyVao_);
@@ -299,19 +310,6 @@ GLRenderer::GLRenderer() {
 
   const std::uint8_t white[4] = {255, 255, 255, 255};
   whiteTex_ = GL::UploadTextureRGBA8(white, 1, 1, false, false);
-  // A soft round dot for particles without a texture.
-  const int n = 32;
-  std::vector<std::uint8_t> dot(size_t(n * n * 4));
-  for (int y = 0; y < n; ++y) {
-    for (int x = 0; x < n; ++x) {
-      float dx = (float(x) + 0.5f) / n * 2 - 1, dy = (float(y) + 0.5f) / n * 2 - 1;
-      float a = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
-      std::uint8_t* p = &dot[size_t((y * n + x) * 4)];
-      p[0] = p[1] = p[2] = 255;
-      p[3] = ToByte(a * a * (3 - 2 * a));
-    }
-  }
-  particleTex_ = GL::UploadTextureRGBA8(dot.data(), n, n, true, false);
 }
 
 GLRenderer::~GLRenderer() {
@@ -322,7 +320,6 @@ GLRenderer::~GLRenderer() {
   }
   for (auto& [k, t] : textures_) glDeleteTextures(1, &t.id);
   glDeleteTextures(1, &whiteTex_);
-  glDeleteTextures(1, &particleTex_);
   for (GLuint t : {shadowTex_, staticTex_}) {
     if (t) glDeleteTextures(1, &t);
   }
@@ -334,7 +331,7 @@ GLRenderer::~GLRenderer() {
   glDeleteVertexArrays(1, &particleVao_);
   glDeleteVertexArrays(1, &emptyVao_);
   for (GLuint p : litPrograms_) glDeleteProgram(p);
-  for (GLuint p : {depthProgram_, skyProgram_, particleProgram_}) glDeleteProgram(p);
+  for (GLuint p : {depthProgram_, skyProgram_, particlePrograms_[0], particlePrograms_[1]}) glDeleteProgram(p);
 }
 
 GLRenderer::GpuMesh& GLRenderer::MeshFor(const std::shared_ptr<const Mesh>& mesh) {
@@ -794,7 +791,6 @@ void GLRenderer::DrawSky(const Matrix4x4& viewProj, const Vector3& eye) {
   const auto& s = RenderSettings::Get();
   glUseProgram(skyProgram_);
   glUniformMatrix4fv(skyInvViewProj_, 1, GL_FALSE, glm::value_ptr(glm::inverse(viewProj)));
-  // Winding varies with the grid's corner order; the sky has no back.
   glUniform3f(skyEye_, eye.x, eye.y, eye.z);
   glUniform3f(skyTop_, s.skyTopColor.r, s.skyTopColor.g, s.skyTopColor.b);
   glUniform3f(skyHorizon_, s.skyHorizonColor.r, s.skyHorizonColor.g, s.skyHorizonColor.b);
@@ -804,7 +800,7 @@ void GLRenderer::DrawSky(const Matrix4x4& viewProj, const Vector3& eye) {
   glDepthMask(GL_FALSE);
   glDepthFunc(GL_LEQUAL);
   glBindVertexArray(emptyVao_);
-  glDrawArrays(GL_TRIANGLES, 0, 24 * 24 * 6);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);
 }
@@ -989,12 +985,16 @@ void GLRenderer::DrawParticles(World&, const Matrix4x4& view, const Matrix4x4& v
   }
   if (particleData_.empty()) return;
   const auto& settings = RenderSettings::Get();
-  glUseProgram(particleProgram_);
-  glUniformMatrix4fv(partViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
-  glUniform3f(partEye_, eye.x, eye.y, eye.z);
-  glUniform3f(partFog_, settings.fogStartDistance, settings.fogEndDistance, settings.fog ? 1.0f : 0.0f);
-  glUniform3f(partFogColor_, settings.fogColor.r, settings.fogColor.g, settings.fogColor.b);
-  glUniform1i(partTex_, 0);
+  for (int k = 1; k >= 0; --k) {
+    const ParticleUniforms& u = partU_[k];
+    glUseProgram(particlePrograms_[k]);
+    glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform3f(u.eye, eye.x, eye.y, eye.z);
+    glUniform3f(u.fog, settings.fogStartDistance, settings.fogEndDistance, settings.fog ? 1.0f : 0.0f);
+    glUniform3f(u.fogColor, settings.fogColor.r, settings.fogColor.g, settings.fogColor.b);
+    glUniform1i(u.tex, 0);
+  }
+  int program = 0;
   glBindVertexArray(particleVao_);
   glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(particleData_.size() * sizeof(float)), particleData_.data(), GL_STREAM_DRAW);
@@ -1008,11 +1008,18 @@ void GLRenderer::DrawParticles(World&, const Matrix4x4& view, const Matrix4x4& v
     } else {
       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     }
-    Color tint = ps->material ? ps->material->color() : Color::white();
-    glUniform4f(partTint_, tint.r, tint.g, tint.b, tint.a);
-    glActiveTexture(GL_TEXTURE0);
     auto tex = ps->material ? ps->material->mainTexture() : nullptr;
-    glBindTexture(GL_TEXTURE_2D, tex ? TextureFor(tex) : particleTex_);
+    const int want = tex ? 0 : 1;
+    if (want != program) {
+      program = want;
+      glUseProgram(particlePrograms_[program]);
+    }
+    Color tint = ps->material ? ps->material->color() : Color::white();
+    glUniform4f(partU_[program].tint, tint.r, tint.g, tint.b, tint.a);
+    if (tex) {
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, TextureFor(tex));
+    }
     glDrawArrays(GL_TRIANGLES, GLint(ranges[i].first), GLsizei(ranges[i].second));
     ++stats.drawCalls;
   }

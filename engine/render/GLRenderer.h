@@ -75,7 +75,7 @@ class GLRenderer {
   void DrawParticles(World& world, const Matrix4x4& view, const Matrix4x4& viewProj, const Vector3& eye,
                      LayerMask mask, std::vector<std::pair<float, const ParticleSystem*>>& systems, RenderStats& stats);
 
-  GLuint litProgram_ = 0, depthProgram_ = 0, skyProgram_ = 0, particleProgram_ = 0;
+  GLuint litProgram_ = 0, depthProgram_ = 0, skyProgram_ = 0;
   struct LitUniforms {
     GLint viewProj, lightViewProj, color, lightDir, lightColor, ambient, cameraPos, fog, fogColor, shadowMap, mainTex,
         useTex, shadowOn, shadowStrength, flat, lit, cutoff, premul, normalOffset;
@@ -96,7 +96,13 @@ class GLRenderer {
   void UseLitVariant(int variant);
   GLint depthViewProj_ = -1;
   GLint skyInvViewProj_ = -1, skyTop_ = -1, skyHorizon_ = -1, skyBottom_ = -1, skyEye_ = -1;
-  GLint partViewProj_ = -1, partTex_ = -1, partFog_ = -1, partFogColor_ = -1, partEye_ = -1, partTint_ = -1;
+  struct ParticleUniforms {
+    GLint viewProj = -1, tex = -1, fog = -1, fogColor = -1, eye = -1, tint = -1;
+  };
+  // [0] samples the system's texture, [1] works the built-in round dot out
+  // per pixel (cheaper than a filtered lookup on software GL).
+  GLuint particlePrograms_[2] = {};
+  ParticleUniforms partU_[2];
   GLuint instanceBuffer_ = 0;
   size_t instanceCapacity_ = 0;
   GLuint particleVao_ = 0, particleVbo_ = 0;
@@ -126,7 +132,7 @@ class GLRenderer {
   // Height range of what the cameras drew (last frame / this frame so far).
   float sceneYMin_ = -1e30f, sceneYMax_ = 1e30f;
   float frameYMin_ = 1e30f, frameYMax_ = -1e30f;
-  GLuint whiteTex_ = 0, particleTex_ = 0;
+  GLuint whiteTex_ = 0;
   std::unordered_map<const Mesh*, GpuMesh> meshes_;
   std::unordered_map<const Texture2D*, GpuTexture> textures_;
   std::vector<DrawItem> items_;
