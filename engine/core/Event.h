@@ -15,10 +15,48 @@ namespace vexo {
 
 using EventToken = std::uint64_t;
 
+// The part of an event that its connections may outlive: connections hold it
+// weakly, so an event destroyed first simply expires them.
+struct EventLink {
+  std::function<void(EventToken)> unsubscribe;
+};
+
 template <typename... Args>
 class Event {
  public:
   using Handler = std::function<void(Args...)>;
+
+  Event() : link_(MakeLink()) {}
+  // A copy has its own connections; the original's keep pointing at the original.
+  Event(const Event& other)
+      : slots_(other.slots_), nextToken_(other.nextToken_), link_(MakeLink()) {}
+  Event& operator=(const Event& other) {
+    if (this != &other) {
+      slots_ = other.slots_;
+      nextToken_ = other.nextToken_;
+    }
+    return *this;
+  }
+  // Moving hands the connections over to the new home.
+  Event(Event&& other) noexcept
+      : slots_(std::move(other.slots_)), nextToken_(other.nextToken_), link_(std::move(other.link_)) {
+    Rebind();
+    other.link_ = other.MakeLink();
+  }
+  Event& operator=(Event&& other) noexcept {
+    if (this != &other) {
+      slots_ = std::move(other.slots_);
+      nextToken_ = other.nextToken_;
+      link_ = std::move(other.link_);
+      Rebind();
+      other.link_ = other.MakeLink();
+    }
+    return *this;
+  }
+  ~Event() = default;
+
+  // What a ScopedConnection keeps: it expires with the event.
+  std::weak_ptr<EventLink> link() const { return link_; }
 
   EventToken Subscribe(Handler handler) { return Add(std::move(handler), {}, false); }
 
@@ -78,6 +116,13 @@ class Event {
     return token;
   }
 
+  std::shared_ptr<EventLink> MakeLink() {
+    return std::make_shared<EventLink>(EventLink{[this](EventToken token) { Unsubscribe(token); }});
+  }
+  void Rebind() {
+    if (link_) link_->unsubscribe = [this](EventToken token) { Unsubscribe(token); };
+  }
+
   static bool OwnerAlive(const Slot& slot) {
     auto life = slot.owner.lock();
     return life && life->target;
@@ -90,35 +135,44 @@ class Event {
   std::vector<Slot> slots_;
   EventToken nextToken_ = 0;
   int raising_ = 0;
+  std::shared_ptr<EventLink> link_;
 };
 
-// Unsubscribes when it goes out of scope; safe in either destruction order
-// as long as the event outlives the connection (static events always do).
+// Unsubscribes when it goes out of scope. Safe in either destruction order:
+// it holds the event only weakly, so a connection that outlives its event
+// does nothing when it is dropped.
 class ScopedConnection {
  public:
   ScopedConnection() = default;
   template <typename... Args>
-  ScopedConnection(Event<Args...>& event, EventToken token)
-      : disconnect_([&event, token] { event.Unsubscribe(token); }) {}
-  ScopedConnection(ScopedConnection&& other) noexcept : disconnect_(std::move(other.disconnect_)) {
-    other.disconnect_ = nullptr;
+  ScopedConnection(Event<Args...>& event, EventToken token) : link_(event.link()), token_(token) {}
+  ScopedConnection(ScopedConnection&& other) noexcept
+      : link_(std::move(other.link_)), token_(other.token_) {
+    other.link_.reset();
   }
   ScopedConnection& operator=(ScopedConnection&& other) noexcept {
     if (this != &other) {
       Disconnect();
-      disconnect_ = std::move(other.disconnect_);
-      other.disconnect_ = nullptr;
+      link_ = std::move(other.link_);
+      token_ = other.token_;
+      other.link_.reset();
     }
     return *this;
   }
+  ScopedConnection(const ScopedConnection&) = delete;
+  ScopedConnection& operator=(const ScopedConnection&) = delete;
   ~ScopedConnection() { Disconnect(); }
+
   void Disconnect() {
-    if (disconnect_) disconnect_();
-    disconnect_ = nullptr;
+    if (auto link = link_.lock()) link->unsubscribe(token_);
+    link_.reset();
   }
+  // False once disconnected or once the event is gone.
+  bool connected() const { return !link_.expired(); }
 
  private:
-  std::function<void()> disconnect_;
+  std::weak_ptr<EventLink> link_;
+  EventToken token_ = 0;
 };
 
 }  // namespace vexo

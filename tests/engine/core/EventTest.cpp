@@ -71,3 +71,29 @@ TEST(Event, ScopedConnectionDisconnectsInEitherOrder) {
   event.Invoke();
   EXPECT_EQ(calls, 1);
 }
+
+TEST(Event, ScopedConnectionOutlivingItsEventIsHarmless) {
+  ScopedConnection connection;
+  int calls = 0;
+  {
+    auto event = std::make_unique<Event<int>>();
+    connection = ScopedConnection(*event, event->Subscribe([&](int) { ++calls; }));
+    EXPECT_TRUE(connection.connected());
+    event->Invoke(1);
+  }  // the event dies first: under AddressSanitizer a dangling unsubscribe would be caught here
+  EXPECT_FALSE(connection.connected());
+  connection.Disconnect();
+  EXPECT_EQ(calls, 1);
+}
+
+TEST(Event, ScopedConnectionFollowsAMovedEvent) {
+  int calls = 0;
+  Event<> original;
+  ScopedConnection connection(original, original.Subscribe([&] { ++calls; }));
+  Event<> moved(std::move(original));
+  moved.Invoke();
+  connection.Disconnect();  // must reach the event at its new home
+  moved.Invoke();
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(moved.empty());
+}
