@@ -21,6 +21,7 @@
 #include "game/data/DataTypes.h"
 #include "game/stage/StageTypes.h"
 #include "game/ui/GameUITypes.h"
+#include "game/ui/stage/StageUITypes.h"
 #include "engine/scene/Reflect.h"
 #include "engine/storage/DeviceIdentifier.h"
 #include "engine/storage/PlayerPrefs.h"
@@ -67,8 +68,10 @@ int SetUpGame(Runner& runner) {
   RegisterStageTypes();
   RegisterCarTypes();
   RegisterGameUITypes();
+  RegisterStageUITypes();
   RegisterCourseTypes();
   ConnectCourseSound();
+  ConnectStageUI();
   if (config.validateAssets) {
     // Layer names that scene files use.
     if (AssetDatabase::Exists("settings/layers", ".json")) LoadPhysicsSettings();

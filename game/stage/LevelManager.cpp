@@ -156,6 +156,9 @@ void LevelManager::Pause() {
 }
 
 void LevelManager::UnPause(bool openInputUI) {
+  // Only a paused race resumes: a second resume after pausing in Intro would
+  // find oldGameState = Pause and put the state in Play without a race start.
+  if (gameState != GameState::Pause) return;
   if (openInputUI) {
     if (timer) timer->CanvasEnabled(true);
     if (mobileInput) mobileInput->CanvasEnabled(true);

@@ -54,7 +54,7 @@ class LevelManager : public Singleton<LevelManager>, public CarStageHost {
   virtual void SetPauseEngineAudio(bool pause);
   // Back or pause key; acts only in Intro and Play.
   virtual void Pause();
-  // Back to the state before the pause.
+  // Back to the state before the pause; does nothing unless paused.
   virtual void UnPause(bool openInputUI);
   virtual void SetTimeScale(float scale);
   virtual void LazyLoad(const NiboCarDataSet& carData);

@@ -147,6 +147,12 @@ void Gem::Reflect(FieldTable<Gem>& t) { t.Field("gemAmountTMP", &Gem::gemAmountT
 
 void Gem::OnEnable() {
   earnConn_ = ScopedConnection(onEarnGem, onEarnGem.Subscribe(this, [this](int n, bool show) { OnEarnGem(n, show); }));
+  // While this display was off it heard no gem event, so its count may be
+  // stale; the next earn would save that stale count over the real one.
+  if (loaded_ && GameManager::instanceExists) {
+    gemAmount = displayGemAmount = GameManager::instance->GetGemAount();
+    UpdateDisplayText();
+  }
 }
 
 void Gem::OnDisable() { earnConn_.Disconnect(); }
@@ -154,6 +160,7 @@ void Gem::OnDisable() { earnConn_.Disconnect(); }
 void Gem::Start() { OnFirstFrame(); }
 
 void Gem::OnFirstFrame() {
+  loaded_ = true;
   if (!GameManager::instanceExists) return;
   gemAmount = displayGemAmount = GameManager::instance->GetGemAount();
   UpdateDisplayText();

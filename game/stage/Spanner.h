@@ -92,6 +92,7 @@ class Gem : public Behaviour {
 
  private:
   ScopedConnection earnConn_;
+  bool loaded_ = false;  // the first-frame step ran
 };
 
 // The stage's wallet panel: slides out of view at the race start and back at

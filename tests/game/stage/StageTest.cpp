@@ -209,6 +209,23 @@ TEST_F(StageTest, PauseAndResumeReturnToTheStateBeforeThePause) {
   EXPECT_EQ(lm->gameState, GameState::Play);
 }
 
+TEST_F(StageTest, ResumeActsOnlyFromThePausedState) {
+  LoadStage();
+  lm->Pause();
+  lm->UnPause(true);
+  ASSERT_EQ(lm->gameState, GameState::Intro);
+  calls.clear();
+  lm->UnPause(true);  // a second resume: oldGameState is now Pause
+  EXPECT_EQ(lm->gameState, GameState::Intro) << "no Play without a race start";
+  EXPECT_FALSE(Called("music.play"));
+  EXPECT_FALSE(lm->timer->IsActive());
+
+  lm->StartRace();
+  lm->UnPause(true);
+  EXPECT_EQ(lm->gameState, GameState::Play);
+  EXPECT_EQ(Time::timeScale(), 1);
+}
+
 TEST_F(StageTest, EachRaceStartCostsOneSpanner) {
   gm->SetSpannerAmount(15, true);
   LoadStage();

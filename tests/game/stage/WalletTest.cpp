@@ -184,6 +184,24 @@ TEST_F(WalletTest, GemCreditWithoutDisplayUpdateIsSavedButNotShown) {
   EXPECT_EQ(gem->gemText, "600");
 }
 
+TEST_F(WalletTest, ADisplaySwitchedOffWhileGemsChangedRereadsTheSavedCount) {
+  gm = MakeGameManager();
+  gm->SetGemAmount(100, true);
+  auto* shop = GameObject::Create("ShopGem")->AddComponent<Gem>();
+  auto* wallet = GameObject::Create("WalletGem")->AddComponent<Gem>();
+  Step(1, 1);
+  wallet->gameObject()->SetActive(false);
+  Gem::onEarnGem(-80, true);  // only the shop's display hears it
+  ASSERT_EQ(Saved().gem, 20);
+
+  wallet->gameObject()->SetActive(true);
+  EXPECT_EQ(wallet->gemText, "20");
+  Gem::onEarnGem(40, true);
+  EXPECT_EQ(Saved().gem, 60) << "a stale 100 + 40 would have been saved over the spent gems";
+  EXPECT_EQ(shop->gemAmount, 60);
+  EXPECT_EQ(wallet->gemText, "60");
+}
+
 TEST_F(WalletTest, PanelSlidesOutAtTheStartAndBackAtTheFinish) {
   GameObject* panelObject = GameObject::Create("Panel");
   auto* panel = panelObject->SetTransformType<RectTransform>();

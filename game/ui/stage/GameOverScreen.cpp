@@ -1,0 +1,101 @@
+#include "game/ui/stage/GameOverScreen.h"
+
+#include "engine/tween/Tween.h"
+#include "engine/ui/UITweens.h"
+#include "game/data/VexoData.h"
+#include "game/ui/DialogSystem.h"
+#include "game/ui/LocalizationManager.h"
+#include "game/ui/stage/StageUILink.h"
+
+namespace vexo {
+
+void GameOverScreen::Reflect(FieldTable<GameOverScreen>& t) {
+  t.Field("mCanvas", &GameOverScreen::mCanvas)
+      .Field("fade", &GameOverScreen::fade)
+      .Field("playButton", &GameOverScreen::playButton)
+      .Field("adTMP", &GameOverScreen::adTMP)
+      .Field("spannerTMP", &GameOverScreen::spannerTMP)
+      .Field("failedShowADKey", &GameOverScreen::failedShowADKey)
+      .Field("menuSceneName", &GameOverScreen::menuSceneName);
+}
+
+void GameOverScreen::Awake() {
+  if (!mCanvas) mCanvas = gameObject()->GetComponent<Canvas>();
+}
+
+void GameOverScreen::OnEnable() {
+  if (playButton) playConn_ = ScopedConnection(playButton->onClick, playButton->onClick.Subscribe(this, [this] { OnClicked(); }));
+  auto& ads = StageUILink::services();
+  if (!ads.hasAdverts || !ads.hasAdverts()) return;
+  failedConn_ = ScopedConnection(StageUILink::onAdFailedToShow(),
+                                 StageUILink::onAdFailedToShow().Subscribe(this, [this] { FailedShowAd(); }));
+  closedConn_ = ScopedConnection(StageUILink::onAdClosed(), StageUILink::onAdClosed().Subscribe(this, [this] { AdClosed(); }));
+  rewardConn_ = ScopedConnection(StageUILink::onAdEarnedReward(),
+                                 StageUILink::onAdEarnedReward().Subscribe(this, [this] { EarnReward(); }));
+}
+
+void GameOverScreen::OnDisable() {
+  playConn_.Disconnect();
+  failedConn_.Disconnect();
+  closedConn_.Disconnect();
+  rewardConn_.Disconnect();
+}
+
+void GameOverScreen::DisplayScreen() {
+  UpdateScreen();
+  CanvasEnabled(true);
+  if (fade) {
+    Tweens::Kill(fade.get());
+    fade->SetAlpha(0);
+    Tweens::Fade(fade.get(), 1, 0.25f);
+  }
+}
+
+void GameOverScreen::UpdateScreen() {
+  const int spanners = StageUILink::SavedSpanners();
+  const bool offerAdvert = !StageUILink::HasGameManager() || spanners <= 0;
+  if (adTMP) adTMP->gameObject()->SetActive(offerAdvert);
+  if (spannerTMP) spannerTMP->SetText(std::to_string(spanners));
+}
+
+void GameOverScreen::CanvasEnabled(bool enabled) {
+  if (mCanvas) mCanvas->SetEnabled(enabled);
+  UpdateScreen();
+}
+
+void GameOverScreen::OnClicked() {
+  if (StageUILink::HasGameManager() && StageUILink::SavedSpanners() > 0) {
+    StageUILink::RestartGame();
+    gameObject()->SetActive(false);
+    return;
+  }
+  auto& ads = StageUILink::services();
+  if (!ads.hasAdverts || !ads.hasAdverts() || !ads.showSpannerAd) {
+    if (playButton) playButton->SetInteractable(false);
+    return;
+  }
+  CanvasEnabled(false);
+  Ref<GameOverScreen> self(this);
+  ads.showSpannerAd([self] {
+    if (self) self->FailedShowAd();
+  });
+}
+
+void GameOverScreen::ExitLevel() {
+  StageUILink::ExitLevel();
+  StageUILink::LoadLevelScene(menuSceneName);
+}
+
+void GameOverScreen::AdClosed() { CanvasEnabled(true); }
+
+void GameOverScreen::EarnReward() {
+  StageUILink::EarnSpanners(VexoData::getAdSpannerAmount);
+  UpdateScreen();
+}
+
+void GameOverScreen::FailedShowAd() {
+  DialogSystem::Notice(LocalizationManager::GetDynamicText(failedShowADKey));
+  CanvasEnabled(true);
+}
+
+}  // namespace vexo

@@ -1,0 +1,94 @@
+#include "game/ui/stage/PauseScreen.h"
+
+#include "game/ui/stage/StageUILink.h"
+#include "game/ui/stage/UIParticles.h"
+
+namespace vexo {
+
+Event<> PauseScreen::OnPause;
+Event<> PauseScreen::OnPlay;
+
+void PauseScreen::Reflect(FieldTable<PauseScreen>& t) {
+  t.Base<CanvasUI>()
+      .Field("finger", &PauseScreen::finger)
+      .Field("resumeButton", &PauseScreen::resumeButton)
+      .Field("retryButton", &PauseScreen::retryButton)
+      .Field("menuButton", &PauseScreen::menuButton)
+      .Field("volumeSlider", &PauseScreen::volumeSlider)
+      .Field("menuSceneName", &PauseScreen::menuSceneName);
+}
+
+namespace {
+template <typename Fn>
+ScopedConnection OnClick(const Ref<Button>& button, Component* owner, Fn fn) {
+  if (!button) return {};
+  return ScopedConnection(button->onClick, button->onClick.Subscribe(owner, std::move(fn)));
+}
+}  // namespace
+
+void PauseScreen::Awake() {
+  if (!mCanvas) mCanvas = gameObject()->GetComponent<Canvas>();
+}
+
+void PauseScreen::Start() {
+  if (!volumeSlider) return;
+  auto& s = StageUILink::services();
+  if (s.masterVolume) volumeSlider->SetValueWithoutNotify(s.masterVolume());
+}
+
+void PauseScreen::OnEnable() {
+  pauseConn_ = ScopedConnection(OnPause, OnPause.Subscribe(this, [this] { Pause(); }));
+  playConn_ = ScopedConnection(OnPlay, OnPlay.Subscribe(this, [this] { UnPause(); }));
+  resumeConn_ = OnClick(resumeButton, this, [this] { UnPause(); });
+  retryConn_ = OnClick(retryButton, this, [this] { Retry(); });
+  menuConn_ = OnClick(menuButton, this, [this] { GoToMenu(); });
+  if (volumeSlider) {
+    volumeConn_ = ScopedConnection(volumeSlider->onValueChanged,
+                                   volumeSlider->onValueChanged.Subscribe(this, [this](float v) { OnVolumeChanged(v); }));
+  }
+}
+
+void PauseScreen::OnDisable() {
+  pauseConn_.Disconnect();
+  playConn_.Disconnect();
+  resumeConn_.Disconnect();
+  retryConn_.Disconnect();
+  menuConn_.Disconnect();
+  volumeConn_.Disconnect();
+}
+
+void PauseScreen::Pause() {
+  CanvasEnabled(true);
+  if (finger) {
+    finger->gameObject()->SetActive(true);
+    finger->Play();
+  }
+}
+
+void PauseScreen::UnPause() {
+  CanvasEnabled(false);
+  if (finger) {
+    finger->Stop();
+    finger->Clear();
+    finger->gameObject()->SetActive(false);
+  }
+  StageUILink::UnPause(true);
+}
+
+void PauseScreen::ExitLevel() { StageUILink::SetTimeScale(1); }
+
+void PauseScreen::GoToMenu() {
+  ExitLevel();
+  StageUILink::LoadLevelScene(menuSceneName);
+}
+
+void PauseScreen::Retry() {
+  ExitLevel();
+  StageUILink::LoadLevelScene(StageUILink::CurrentStageScene());
+}
+
+void PauseScreen::OnVolumeChanged(float decibels) {
+  if (auto& set = StageUILink::services().setMasterVolume) set(decibels);
+}
+
+}  // namespace vexo

@@ -1,0 +1,48 @@
+#pragma once
+// The pause screen: opened by the driving page's pause key (OnPause), closed
+// by its resume button. Also offers a retry, the way to the menu and the
+// master volume.
+#include "engine/core/Event.h"
+#include "engine/ui/Selectable.h"
+#include "game/car/CanvasUI.h"
+
+namespace vexo {
+
+class UIParticles;
+
+class PauseScreen : public CanvasUI {
+ public:
+  static void Reflect(FieldTable<PauseScreen>& t);
+
+  // While a pause screen is active, OnPause opens it and OnPlay closes it.
+  static Event<> OnPause;
+  static Event<> OnPlay;
+
+  void Awake() override;
+  void Start() override;
+  void OnEnable() override;
+  void OnDisable() override;
+
+  void Pause();
+  // Closes the screen and resumes the race (controls and clock come back).
+  void UnPause();
+  // Before leaving the stage from here: time runs again.
+  void ExitLevel();
+  // The menu button and the retry button (the stage again).
+  void GoToMenu();
+  void Retry();
+  void OnVolumeChanged(float decibels);
+
+  // --- authored
+  Ref<UIParticles> finger;
+  Ref<Button> resumeButton;
+  Ref<Button> retryButton;
+  Ref<Button> menuButton;
+  Ref<Slider> volumeSlider;
+  std::string menuSceneName = "Main";
+
+ private:
+  ScopedConnection pauseConn_, playConn_, resumeConn_, retryConn_, menuConn_, volumeConn_;
+};
+
+}  // namespace vexo

@@ -1,0 +1,74 @@
+#pragma once
+// The win screen: the lap time and the crown, then the stage rewards line by
+// line while gems fly into the wallet display. The level manager credits the
+// rewards before it opens the screen; the screen only shows and counts.
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Text.h"
+#include "game/stage/StageCar.h"
+
+namespace vexo {
+
+class GemAnimator;
+class UIParticles;
+
+class WinGameScreen : public StageWinScreen {
+ public:
+  static void Reflect(FieldTable<WinGameScreen>& t);
+
+  void Awake() override;
+  void Start() override;
+
+  // Called once at the finish with the lap time text, the crown grade and the rewards.
+  void DisplayScreen(const std::string& record, int cIndex, int crownReward, int cubeReward) override;
+  // Leaves the stage for the menu.
+  void ExitLevel();
+  // Plays the stage again (the current stage's scene, behind the loading screen).
+  void ReloadScene();
+  void LightEnabled(bool enabled);
+
+  // The reward lines' texts for the current crown and rewards.
+  std::string CrownLineText() const;
+  std::string CubeLineText() const;
+  // The reveal sequence is running.
+  bool Revealing() const { return revealing_; }
+
+  // --- authored
+  Ref<Image> fade;
+  Ref<Image> topBackground;
+  std::vector<Ref<Image>> pointLight;
+  Ref<Image> crown;
+  Ref<Text> recordTMP;
+  Ref<RectTransform> bottomButton;
+  Ref<UIParticles> confetti;
+  Ref<CanvasGroup> rewardFade;
+  Ref<Text> rewardTMP;
+  Ref<Image> gemIcon;
+  std::shared_ptr<const AudioClip> victorySFX;
+  Ref<GemAnimator> gemAnimator;  // the stage's wallet display
+  std::array<std::string, 4> crownTextKey{"frPerfectCrownText", "frGreatCrownText", "frGoodCrownText",
+                                          "frBadCrownText"};
+  std::string crownStringForamtKey = "frCrownStringForamt";
+  std::string cubeStringForamtKey = "frCubeStringForamt";
+  std::string menuSceneName = "Main";  // where an exit goes
+  // --- runtime
+  Ref<Canvas> mCanvas;
+  int crownIndex = 0;
+  int clearCrownReward = 0;
+  int clearCubeReward = 0;
+  Vector2 animateGemSpawnPosition{0};
+
+ private:
+  Routine Reveal();
+  // The reward line rises 40 into its resting place while fading in.
+  void ShowRewardLine(const std::string& text, float y0);
+  void HideRewardLine();
+  bool revealing_ = false;
+};
+
+}  // namespace vexo
