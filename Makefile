@@ -5,6 +5,8 @@ JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD_DIR   ?= build
 TEST_DIR    ?= build-asan
 BENCH_DIR   ?= build-release
+BENCH_RUNS  ?= 3
+BENCH_ONLY  ?=
 GENERATOR   := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
 WERROR      := $(if $(filter true 1 yes,$(CI)),ON,OFF)
 
@@ -38,7 +40,7 @@ $(BENCH_DIR)/CMakeCache.txt:
 
 bench: deps $(BENCH_DIR)/CMakeCache.txt
 	cmake --build $(BENCH_DIR) -j $(JOBS)
-	bash tools/run-benchmarks.sh $(BENCH_DIR) $(BUILD_DIR)/bench.json
+	BENCH_RUNS=$(BENCH_RUNS) BENCH_ONLY=$(BENCH_ONLY) bash tools/run-benchmarks.sh $(BENCH_DIR) $(BUILD_DIR)/bench.json
 
 clean:
 	rm -rf $(BUILD_DIR) $(TEST_DIR) $(BENCH_DIR)
