@@ -1,5 +1,6 @@
 #include "engine/render/GLUtil.h"
 
+#include <stdexcept>
 #include <vector>
 
 namespace vexo::GL {
@@ -62,6 +63,13 @@ GLuint CompileProgram(const std::string& vertexBody, const std::string& fragment
     return 0;
   }
   return prog;
+}
+
+GLuint BuildProgram(const std::string& vertexBody, const std::string& fragmentBody, const char* what) {
+  std::string error;
+  const GLuint p = CompileProgram(vertexBody, fragmentBody, &error);
+  if (!p) throw std::runtime_error(std::string("cannot build the ") + what + " shader: " + error);
+  return p;
 }
 
 GLuint UploadTextureRGBA8(const std::uint8_t* pixels, int width, int height, bool linear, bool mipmaps, bool repeat) {

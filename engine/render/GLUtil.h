@@ -15,6 +15,8 @@ bool IsES();
 // Compiles and links a program from shader bodies written without a
 // #version line (the header is prepended). Returns 0 and fills `error` on failure.
 GLuint CompileProgram(const std::string& vertexBody, const std::string& fragmentBody, std::string* error = nullptr);
+// CompileProgram that throws std::runtime_error("cannot build the <what> shader: ...") on failure.
+GLuint BuildProgram(const std::string& vertexBody, const std::string& fragmentBody, const char* what);
 // A 2D texture from RGBA8 rows (top row first, as images are stored).
 GLuint UploadTextureRGBA8(const std::uint8_t* pixels, int width, int height, bool linear = true, bool mipmaps = false,
                           bool repeat = false);

@@ -61,7 +61,7 @@ class Renderer : public Behaviour {
   std::vector<bool> instanced_;                             // runtime: slot holds our own copy
 
  private:
-  friend class GLRenderer;
+  friend class ShadowMaps;
   int registryIndex_ = -1;
   // The renderer's shadow bookkeeping: the transform version it last saw and
   // the frame it last moved in (casters that keep still go into the cached map).

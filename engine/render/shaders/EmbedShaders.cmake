@@ -1,0 +1,48 @@
+# Turns GLSL files into string constants of a generated C++ source, so the
+# renderer carries its shaders inside the binary and never reads them at run time.
+#   cmake -DOUT_DIR=<dir> -DSHADERS=<a.vert;b.frag;...> -P EmbedShaders.cmake
+# writes <dir>/ShaderSources.h and <dir>/ShaderSources.cpp; "lit.vert"
+# becomes vexo::shaders::kLitVert.
+if(NOT OUT_DIR OR NOT SHADERS)
+  message(FATAL_ERROR "EmbedShaders.cmake needs OUT_DIR and SHADERS")
+endif()
+
+set(header "#pragma once\n// Generated from engine/render/shaders by EmbedShaders.cmake; do not edit.\n\nnamespace vexo::shaders {\n\n")
+set(source "// Generated from engine/render/shaders by EmbedShaders.cmake; do not edit.\n#include \"engine/render/ShaderSources.h\"\n\nnamespace vexo::shaders {\n\n")
+foreach(path ${SHADERS})
+  get_filename_component(file ${path} NAME)
+  string(REPLACE "." ";" parts ${file})
+  set(name "k")
+  foreach(part ${parts})
+    string(SUBSTRING ${part} 0 1 first)
+    string(SUBSTRING ${part} 1 -1 rest)
+    string(TOUPPER ${first} first)
+    string(APPEND name "${first}${rest}")
+  endforeach()
+  file(READ ${path} text)
+  string(FIND "${text}" ")glsl\"" clash)
+  if(NOT clash EQUAL -1)
+    message(FATAL_ERROR "${path} contains the raw-string delimiter )glsl\"")
+  endif()
+  string(APPEND header "extern const char* const ${name};  // ${file}\n")
+  string(APPEND source "const char* const ${name} = R\"glsl(${text})glsl\";\n\n")
+endforeach()
+string(APPEND header "\n}  // namespace vexo::shaders\n")
+string(APPEND source "}  // namespace vexo::shaders\n")
+
+# Rewrite only what changed, so an unchanged shader set rebuilds nothing.
+foreach(kind h cpp)
+  if(kind STREQUAL "h")
+    set(content "${header}")
+  else()
+    set(content "${source}")
+  endif()
+  set(target ${OUT_DIR}/ShaderSources.${kind})
+  set(old "")
+  if(EXISTS ${target})
+    file(READ ${target} old)
+  endif()
+  if(NOT old STREQUAL content)
+    file(WRITE ${target} "${content}")
+  endif()
+endforeach()

@@ -1,0 +1,2 @@
+// No colour: lets software GL take its depth-only path.
+void main() {}

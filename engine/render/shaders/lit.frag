@@ -1,0 +1,50 @@
+// Variants are chosen by defines put in front: TEXTURED, SHADOWS, ALPHA_TEST
+// (software GL runs both sides of a uniform branch).
+in vec4 vColor;
+in vec2 vUV;
+in vec3 vShadowPos;
+in float vNdl;
+flat in float vNdlFlat;
+in float vFog;
+uniform vec4 uColor;
+uniform sampler2D uMainTex;
+uniform sampler2DShadow uShadowMap;
+uniform int uUseTex;
+uniform int uShadowOn;
+uniform float uShadowStrength;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uFogColor;
+uniform int uFlat;
+uniform int uLit;
+uniform float uCutoff;
+uniform int uPremul;
+out vec4 fragColor;
+void main() {
+  vec4 base = uColor * vColor;
+#ifdef TEXTURED
+  base *= texture(uMainTex, vUV);
+#endif
+#ifdef ALPHA_TEST
+  // Software GL shades every pixel of a draw that may discard before it
+  // tests depth, so only cut-out materials get this.
+  if (base.a < uCutoff) discard;
+#endif
+  vec3 rgb = base.rgb;
+  if (uLit != 0) {
+    float ndl = uFlat != 0 ? vNdlFlat : vNdl;
+    float lit = 1.0;
+#ifdef SHADOWS
+    // Outside the map counts as lit: a white border where there is one
+    // (desktop GL), a test where there is not (GLES 3.0).
+#ifdef GL_ES
+    if (all(greaterThan(vShadowPos, vec3(0.0))) && all(lessThan(vShadowPos, vec3(1.0))))
+#endif
+    lit = mix(1.0, texture(uShadowMap, vShadowPos), uShadowStrength);
+#endif
+    rgb = base.rgb * (uAmbient + uLightColor * (ndl * lit));
+  }
+  rgb = mix(uFogColor, rgb, vFog);
+  if (uPremul != 0) rgb *= base.a;
+  fragColor = vec4(rgb, base.a);
+}
