@@ -9,6 +9,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "engine/path/PathCreator.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GLUtil.h"
@@ -73,6 +74,16 @@ void AppendColliderLines(const ColliderShape& s, std::vector<DebugLine>& out, in
   }
 }
 
+void AppendPathLines(const BezierPath& path, std::vector<DebugLine>& out) {
+  const std::vector<Vector3> curve = path.SampledPoints();
+  for (size_t i = 1; i < curve.size(); ++i) out.push_back({curve[i - 1], curve[i], ColliderDebugColors::path});
+  const std::vector<Vector3>& p = path.points();
+  for (int s = 0; s < path.segmentCount(); ++s) {
+    out.push_back({p[size_t(s * 3)], p[size_t(s * 3 + 1)], ColliderDebugColors::pathHandle});
+    out.push_back({p[size_t(s * 3 + 3) % p.size()], p[size_t(s * 3 + 2)], ColliderDebugColors::pathHandle});
+  }
+}
+
 // The line program and buffer, made on the first drawn frame.
 struct ColliderDebugDraw::Gpu {
   GLuint program = 0, vao = 0, vbo = 0;
@@ -97,8 +108,12 @@ void ColliderDebugDraw::AfterLateUpdate() {
   lines_.clear();
   if (!visible_) return;
   PhysicsWorld* physics = world_.GetSystem<PhysicsWorld>();
-  if (!physics) return;
-  for (const ColliderShape& s : physics->GetColliderShapes()) AppendColliderLines(s, lines_);
+  if (physics) {
+    for (const ColliderShape& s : physics->GetColliderShapes()) AppendColliderLines(s, lines_);
+  }
+  for (const PathCreator* creator : PathCreator::activePaths()) {
+    if (creator->gameObject()->world() == &world_) AppendPathLines(creator->path(), lines_);
+  }
 }
 
 void ColliderDebugDraw::Draw(int width, int height) {

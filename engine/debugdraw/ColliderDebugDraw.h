@@ -1,12 +1,14 @@
 #pragma once
 // Wireframes of every physics collider over the 3D view, toggled with a key
 // (F3 by default), for checking that what the car hits is what the player
-// sees. Headless the lines are still built, so the toggle can be tested.
+// sees; authored Bezier paths are drawn with them. Headless the lines are
+// still built, so the toggle can be tested.
 #include <vector>
 
 #include "engine/core/Color.h"
 #include "engine/core/Math.h"
 #include "engine/input/KeyCode.h"
+#include "engine/path/BezierPath.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/World.h"
 
@@ -24,11 +26,16 @@ struct ColliderDebugColors {
   static constexpr Color dynamicBody{1.0f, 0.9f, 0.2f, 1};
   static constexpr Color sleepingBody{0.6f, 0.6f, 0.6f, 1};
   static constexpr Color trigger{0.2f, 0.8f, 1.0f, 1};
+  static constexpr Color path{1.0f, 0.3f, 0.9f, 1};
+  static constexpr Color pathHandle{0.6f, 0.2f, 0.55f, 1};
 };
 
 // Segments in world space: a box's 12 edges, three great circles of a
 // sphere (`circleSegments` each), the edges of a mesh's triangles.
 void AppendColliderLines(const ColliderShape& shape, std::vector<DebugLine>& out, int circleSegments = 24);
+
+// The sampled curve of a path, and a line from each anchor to its handles.
+void AppendPathLines(const BezierPath& path, std::vector<DebugLine>& out);
 
 class ColliderDebugDraw;
 ColliderDebugDraw& InstallColliderDebugDraw(World& world);

@@ -5,6 +5,7 @@
 #include "engine/debugdraw/ColliderDebugDraw.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/InputTypes.h"
+#include "engine/path/PathCreator.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
@@ -73,6 +74,29 @@ TEST_F(DebugDrawFixture, TheKeyTogglesTheWireframeWhichFollowsTheColliders) {
   box->GetComponent<BoxCollider>()->SetEnabled(true);
   Frame();
   EXPECT_TRUE(draw.lines().empty()) << "hidden, nothing is built";
+}
+
+TEST_F(DebugDrawFixture, AuthoredPathsAreDrawnWithTheColliders) {
+  ColliderDebugDraw& draw = InstallColliderDebugDraw(world);
+  RegisterPathTypes();
+  GameObject* route = GameObject::Create("Route");
+  auto* path = route->AddComponent<PathCreator>();
+  path->SetControlPoints({{0, 0, 0}, {0, 0, 1}, {0, 0, 2}, {0, 0, 3}, {0, 0, 4}, {0, 0, 5}, {0, 0, 6}}, false);
+  Tap(KeyCode::F3);
+  ASSERT_TRUE(draw.visible());
+  // Two segments: the sampled curve plus one line from each end anchor to its handle.
+  const size_t expected = 2u * BezierPath::kDefaultSamplesPerSegment + 2u * 2u;
+  ASSERT_EQ(draw.lines().size(), expected);
+  size_t curve = 0;
+  for (const DebugLine& l : draw.lines()) {
+    EXPECT_NEAR(l.from.x, 0, 1e-5f);
+    EXPECT_TRUE(l.to.z >= -1e-5f && l.to.z <= 6 + 1e-5f);
+    curve += l.color == ColliderDebugColors::path ? 1 : 0;
+  }
+  EXPECT_EQ(curve, 2u * BezierPath::kDefaultSamplesPerSegment);
+  route->SetActive(false);
+  Frame();
+  EXPECT_TRUE(draw.lines().empty());
 }
 
 TEST(ColliderLines, SegmentsLieOnTheShapeInItsWorldPlacement) {
