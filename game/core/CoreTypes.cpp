@@ -5,6 +5,7 @@
 #include "game/core/Poolable.h"
 #include "game/core/SelfDesctruction.h"
 #include "game/core/SelfDisable.h"
+#include "game/core/TweenMove.h"
 #include "game/core/UI3DMesh.h"
 
 namespace vexo {
@@ -15,6 +16,7 @@ void RegisterCoreTypes() {
   RegisterComponent<SelfDesctruction>("SelfDesctruction");
   RegisterComponent<SelfDisable>("SelfDisable");
   RegisterComponent<UI3DMesh>("UI3DMesh");
+  RegisterComponent<TweenMove>("TweenMove");
 }
 
 }  // namespace vexo

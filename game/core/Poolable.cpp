@@ -1,5 +1,7 @@
 #include "game/core/Poolable.h"
 
+#include <algorithm>
+
 #include "engine/scene/Reflect.h"
 #include "game/core/PoolManager.h"
 
@@ -17,7 +19,12 @@ void Poolable::TryPool(GameObject* object, bool destroyObject) {
   // next take would hand it out just before it vanishes.
   if (!object || !object->IsAlive() || object->isDestroyQueued()) return;
   Poolable* poolable = object->GetComponent<Poolable>();
-  if (poolable && !poolable->pool.expired() && PoolManager::instanceExists) {
+  std::shared_ptr<AutoComponentTemplatePool<Poolable>> owner = poolable ? poolable->pool.lock() : nullptr;
+  if (owner && PoolManager::instanceExists) {
+    // Two parts of one hit (a damager and a hit effect) may each give the
+    // same projectile back; the second finds it home already.
+    const auto& home = owner->available();
+    if (std::find(home.begin(), home.end(), poolable) != home.end()) return;
     poolable->Repool();
   } else if (destroyObject) {
     Destroy(object);

@@ -40,8 +40,7 @@ class Poolable : public Behaviour {
 
   // Gives an instance back to its pool; one that has no pool (a plain clone,
   // or its pool went with its scene) is destroyed or switched off. A null or
-  // dying object is left alone. Throws InvalidOperationError if the instance
-  // is already back in its pool.
+  // dying object is left alone, and so is an instance already back in its pool.
   static void TryPool(GameObject* object, bool destroyObject);
 
   // Moves this instance under the pool manager (keeping its local placement)

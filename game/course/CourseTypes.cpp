@@ -2,15 +2,30 @@
 
 #include "engine/scene/Reflect.h"
 #include "game/car/CarStage.h"
+#include "game/course/AttackAffector.h"
 #include "game/course/BGMPlayer.h"
 #include "game/course/BoosterFloor.h"
+#include "game/course/Damager.h"
+#include "game/course/DecorativeMovers.h"
+#include "game/course/Destructible.h"
+#include "game/course/DestructibleObstacle.h"
+#include "game/course/ExplosiveBodies.h"
+#include "game/course/HealthBar3D.h"
 #include "game/course/ForceRotateFloor.h"
 #include "game/course/KeyFloor.h"
 #include "game/course/ObjectActiveFloor.h"
+#include "game/course/PlatformMovement.h"
+#include "game/course/PathFollower.h"
+#include "game/course/PhaseSwitch.h"
+#include "game/course/PlatformRotate.h"
 #include "game/course/SFXObject.h"
 #include "game/course/SoundManager.h"
 #include "game/course/SwitchObject.h"
+#include "game/course/Targetable.h"
+#include "game/course/Targetter.h"
 #include "game/course/TeleportFloor.h"
+#include "game/course/TurretParts.h"
+#include "game/projectile/ProjectileTypes.h"
 
 namespace vexo {
 
@@ -25,6 +40,28 @@ void RegisterCourseTypes() {
   RegisterComponent<KeyFloor>("KeyFloor");
   RegisterComponent<ObjectActiveFloor>("ObjectActiveFloor");
   RegisterComponent<TeleportFloor>("TeleportFloor");
+  RegisterComponent<PlatformMovement>("PlatformMovement");
+  RegisterComponent<PlatformRotate>("PlatformRotate");
+  RegisterComponent<SimpleRotate>("SimpleRotate");
+  RegisterComponent<SimpleRotation>("SimpleRotation");
+  RegisterComponent<SimpleCloud>("SimpleCloud");
+  RegisterComponent<Targetable>("Targetable");
+  RegisterComponent<Damager>("Damager");
+  RegisterComponent<HealthBar3D>("HealthBar3D");
+  RegisterComponent<HPCube>("HPCube");
+  RegisterComponent<PhaseSwitch>("PhaseSwitch");
+  RegisterComponent<Destructible>("Destructible");
+  RegisterComponent<DestructiblePiece>("DestructiblePiece");
+  RegisterComponent<DestructibleObstacle>("DestructibleObstacle");
+  RegisterComponent<EnemyExplosiveBody>("EnemyExplosiveBody");
+  RegisterComponent<SimpleExplosiveBody>("SimpleExplosiveBody");
+  RegisterComponent<PathFollower>("PathFollower");
+  RegisterComponent<Targetter>("Targetter");
+  RegisterComponent<AnimationController>("AnimationController");
+  RegisterComponent<EForwardLauncher>("EForwardLauncher");
+  RegisterComponent<AttackAffector>("AttackAffector");
+  RegisterTurretAnimationEvents();
+  projectile::RegisterProjectileTypes();
 }
 
 void ConnectCourseSound() {

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "engine/tween/Tween.h"
 #include "game/data/GameManager.h"
 
 namespace vexo {
@@ -188,27 +187,21 @@ void CurrencyInGame::Reflect(FieldTable<CurrencyInGame>& t) {
   t.Field("spanner", &CurrencyInGame::spanner).Field("gem", &CurrencyInGame::gem).Field("mPanel", &CurrencyInGame::mPanel);
 }
 
-namespace {
-void SlidePanel(RectTransform* panel, Vector2 from, Vector2 by) {
-  if (!panel) return;
-  Tweens::Kill(panel);
-  panel->SetAnchoredPosition(from);
-  Ref<RectTransform> target(panel);
-  Tweens::To([target] { return target ? target->anchoredPosition() : Vector2(0); },
-             [target](Vector2 p) {
-               if (target) target->SetAnchoredPosition(p);
-             },
-             from + by, 0.35f, panel);
+void CurrencyInGame::SlideUp() {
+  if (!mPanel) return;
+  mPanel->SetAnchoredPosition({0, 0});
+  mPanel->MoveOffsetTween({0, 80}, 0.35f, true);
 }
-}  // namespace
 
-void CurrencyInGame::SlideUp() { SlidePanel(mPanel.get(), {0, 0}, {0, 80}); }
-
-void CurrencyInGame::SlideDown() { SlidePanel(mPanel.get(), {0, 80}, {0, -80}); }
+void CurrencyInGame::SlideDown() {
+  if (!mPanel) return;
+  mPanel->SetAnchoredPosition({0, 80});
+  mPanel->MoveOffsetTween({0, -80}, 0.35f, true);
+}
 
 void CurrencyInGame::RePosition() {
   if (!mPanel) return;
-  Tweens::Kill(mPanel.get());
+  mPanel->KillTweens();
   mPanel->SetAnchoredPosition({0, 0});
 }
 

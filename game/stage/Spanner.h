@@ -9,6 +9,7 @@
 #include "engine/scene/Reflect.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/core/TweenMove.h"
 #include "game/data/VexoData.h"
 #include "game/stage/WallClock.h"
 
@@ -108,7 +109,7 @@ class CurrencyInGame : public Behaviour {
   // --- authored
   Ref<vexo::Spanner> spanner;
   Ref<vexo::Gem> gem;
-  Ref<RectTransform> mPanel;
+  Ref<TweenMove> mPanel;  // the panel's moving UI element
 };
 
 }  // namespace vexo

@@ -381,7 +381,7 @@ TEST_F(PoolManagerTest, MisusedPoolsAreReportedAndStopOnlyTheirOperation) {
 
   GameObject* a = Poolable::TryGetPoolable(burst);
   Poolable::TryPool(a, false);
-  EXPECT_THROW(Poolable::TryPool(a, false), InvalidOperationError);
+  EXPECT_NO_THROW(Poolable::TryPool(a, false)) << "already home: nothing to do";
   EXPECT_THROW(manager->ReturnPoolable(a->GetComponent<Poolable>()), InvalidOperationError);
   EXPECT_EQ(InPool(manager, burst), 3) << "held once";
 
@@ -395,7 +395,7 @@ TEST_F(PoolManagerTest, MisusedPoolsAreReportedAndStopOnlyTheirOperation) {
     void Update() override {
       GameObject* taken = Poolable::TryGetPoolable(tmpl);
       Poolable::TryPool(taken, false);
-      Poolable::TryPool(taken, false);
+      PoolManager::instance->ReturnPoolable(taken->GetComponent<Poolable>());
       reached = true;
     }
     PoolTemplate tmpl;

@@ -206,7 +206,7 @@ TEST_F(WalletTest, PanelSlidesOutAtTheStartAndBackAtTheFinish) {
   GameObject* panelObject = GameObject::Create("Panel");
   auto* panel = panelObject->SetTransformType<RectTransform>();
   auto* currency = GameObject::Create("Currency")->AddComponent<CurrencyInGame>();
-  currency->mPanel = panel;
+  currency->mPanel = panelObject->AddComponent<TweenMove>();
 
   currency->SlideUp();
   EXPECT_EQ(panel->anchoredPosition(), Vector2(0, 0));
