@@ -19,8 +19,11 @@
 #include "game/core/CoreTypes.h"
 #include "game/course/CourseTypes.h"
 #include "game/data/DataTypes.h"
+#include "game/data/GameManager.h"
 #include "game/stage/StageTypes.h"
+#include "game/ui/DialogSystem.h"
 #include "game/ui/GameUITypes.h"
+#include "game/ui/LocalizationManager.h"
 #include "game/ui/stage/StageUITypes.h"
 #include "engine/scene/Reflect.h"
 #include "engine/storage/DeviceIdentifier.h"
@@ -45,11 +48,31 @@ void ChooseAssetsFolder(const AppConfig& config) {
 // The save database: --save-dir, else $XDG_DATA_HOME/vexo, else ~/.local/share/vexo.
 void OpenSaveStore(const AppConfig& config) {
   std::filesystem::path dir = KeyValueStore::SaveDirectory(config.saveDir);
-  std::filesystem::create_directories(dir);
   KeyValueStore& store = PlayerPrefs::Open(dir);
   Device::SetUniqueIdentifier(DeviceIdentifier(store));
 }
+
+// A save the store could not write: the game goes on (the store tries again
+// with the next save); the player is told where a dialog system is on screen,
+// and the process exit code reports it (see main.cpp).
+void TellThePlayerWhenSavingFails() {
+  static ScopedConnection connection;
+  connection = ScopedConnection(GameManager::onSaveFailed, GameManager::onSaveFailed.Subscribe([](const std::string&) {
+    if (DialogSystem::instanceExists && LocalizationManager::loadCompleted) {
+      DialogSystem::Notice(LocalizationManager::GetDynamicText("saveFailedText"));
+    }
+  }));
+}
 }  // namespace
+
+int FinishGame(int exitCode) {
+  if (!PlayerPrefs::IsOpen()) return exitCode;
+  // The last saves of the run are on disk before the process ends.
+  const bool saved = PlayerPrefs::Flush() && !PlayerPrefs::Store().writeFailed();
+  PlayerPrefs::Store().TakeWriteFailure();  // logs a failure nobody reported yet
+  PlayerPrefs::Close();
+  return exitCode == 0 && !saved ? 1 : exitCode;
+}
 
 int SetUpGame(Runner& runner) {
   const AppConfig& config = runner.config();
@@ -86,6 +109,7 @@ int SetUpGame(Runner& runner) {
     return 2;
   }
   runner.AddInstaller([](World&, const AppConfig& c) { OpenSaveStore(c); });
+  TellThePlayerWhenSavingFails();
   runner.AddInstaller([](World& world, const AppConfig& c) { InstallAudio(world, c.headless); });
   runner.AddInstaller([](World& world, const AppConfig&) {
     // An assets folder without its own layer settings keeps the engine defaults.

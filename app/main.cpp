@@ -8,5 +8,5 @@ int main(int argc, char** argv) {
   if (parsed.exitCode) return *parsed.exitCode;
   vexo::Runner runner(parsed.config);
   if (int code = vexo::SetUpGame(runner); code >= 0) return code;
-  return runner.Run();
+  return vexo::FinishGame(runner.Run());
 }

@@ -1,9 +1,38 @@
 #include <CLI/CLI.hpp>
+#include <cmath>
 #include <iostream>
 
 #include "engine/app/AppConfig.h"
 
 namespace vexo {
+
+namespace {
+// The checks return the message CLI11 prints after the option's name.
+const CLI::Validator kWholeFrames(
+    [](std::string& value) -> std::string {
+      const bool digits = !value.empty() && value.size() <= 18 && value.find_first_not_of("0123456789") == std::string::npos;
+      if (!digits || std::stoll(value) <= 0) return "the value must be a whole number of frames (1 or more), got '" + value + "'";
+      return "";
+    },
+    "FRAMES");
+const CLI::Validator kPositiveSeconds(
+    [](std::string& value) -> std::string {
+      double seconds = 0;
+      size_t used = 0;
+      try {
+        seconds = std::stod(value, &used);
+      } catch (const std::exception&) {
+        used = 0;
+      }
+      if (used != value.size() || !std::isfinite(seconds) || seconds <= 0) {
+        return "the value must be a positive number of seconds, got '" + value + "'";
+      }
+      return "";
+    },
+    "SECONDS");
+const CLI::Validator kNotEmpty(
+    [](std::string& value) -> std::string { return value.empty() ? "the folder must not be empty" : ""; }, "DIR");
+}  // namespace
 
 ParseResult ParseCommandLine(int argc, char** argv) {
   ParseResult result;
@@ -11,13 +40,13 @@ ParseResult ParseCommandLine(int argc, char** argv) {
   CLI::App app{"Vexo - a time-attack driving game"};
   app.add_flag("--headless", c.headless, "no window, no GL, no sound device");
   app.add_option("--scene", c.scene, "start in this scene instead of the title scene");
-  auto* frames = app.add_option("--frames", c.frames, "stop after N frames")->check(CLI::PositiveNumber);
-  auto* seconds = app.add_option("--seconds", c.seconds, "stop after S seconds of game time")->check(CLI::PositiveNumber);
+  auto* frames = app.add_option("--frames", c.frames, "stop after N frames")->check(kWholeFrames);
+  auto* seconds = app.add_option("--seconds", c.seconds, "stop after S seconds of game time")->check(kPositiveSeconds);
   frames->excludes(seconds);
   app.add_flag("--autopilot", c.autopilot, "drive the car along the stage's racing line");
   app.add_option("--input", c.inputFile, "replay a recorded input file")->check(CLI::ExistingFile);
   app.add_option("--record", c.recordFile, "record every frame's input to a file");
-  app.add_option("--save-dir", c.saveDir, "where the save database lives");
+  app.add_option("--save-dir", c.saveDir, "where the save database lives")->check(kNotEmpty);
   app.add_option("--lang", c.lang, "override the device language")->check(CLI::IsMember({"ko", "en"}));
   app.add_option("--backend", c.backend, "leaderboard service: local or a URL");
   app.add_option("--screenshot", c.screenshot, "write the last frame as PNG");

@@ -1,17 +1,24 @@
 #pragma once
 // Persistent key-value store of strings, floats and ints on SQLite (WAL,
-// synchronous=FULL). Every write is its own transaction and is on disk when the
-// call returns, so a process killed right after a Set keeps the value.
-// Main thread only: one connection, no locking of its own.
+// synchronous=FULL).
+//
+// Writes never wait for the disk: a Set hands the value to the store's writer
+// thread and returns. Reads see the newest value handed over. The writer
+// commits in order, one transaction per batch, so a process killed at any
+// moment keeps, for every key, a value it committed (the newest or an older
+// one), never a torn one. Flush() waits until everything handed over is on
+// disk; the game calls it on scene changes and at quit. A store that lives in
+// memory (":memory:") writes at once.
+//
+// Main thread only (the writer thread is the store's own business).
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
-
-struct sqlite3;
 
 namespace vexo {
 
@@ -20,6 +27,15 @@ class StorageError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+// The file's content cannot be read as a save store (damaged, or not a database).
+class StorageDamaged : public StorageError {
+ public:
+  using StorageError::StorageError;
+};
+
+class SqliteConnection;
+class StoreWriter;
+struct StoredValue;
 
 class KeyValueStore {
  public:
@@ -27,8 +43,10 @@ class KeyValueStore {
 
   // Opens or creates the database file (its folder must exist; ":memory:" for a
   // store that lives only as long as this object). A file that is not a
-  // database throws StorageError and is left exactly as it was.
+  // database throws StorageDamaged and is left exactly as it was; a file that
+  // cannot be written throws StorageError.
   explicit KeyValueStore(const std::filesystem::path& file);
+  // Commits what is pending, then closes.
   ~KeyValueStore();
   KeyValueStore(const KeyValueStore&) = delete;
   KeyValueStore& operator=(const KeyValueStore&) = delete;
@@ -48,25 +66,36 @@ class KeyValueStore {
   void DeleteKey(const std::string& key);
   void DeleteAll();
 
-  // Writes several strings in one transaction: after a crash either all or none are stored.
+  // Writes several strings together: after a crash either all or none are stored.
   void SetStrings(const std::vector<std::pair<std::string, std::string>>& values);
+
+  // Waits until every write handed over so far is committed; false when a
+  // commit failed (see TakeWriteFailure).
+  bool Flush();
+  // A write failure that began since the last call, logged once here; nothing
+  // while writes succeed. The failed values stay readable and are tried again.
+  std::optional<std::string> TakeWriteFailure();
+  // True once any write of this store has failed.
+  bool writeFailed() const;
+
+  // Throws StorageDamaged unless SQLite's check passes and every record reads.
+  void CheckReadable() const;
+  // Copies the whole committed store into `target` (SQLite's online backup).
+  void BackUpTo(const std::filesystem::path& target);
 
   // Every key in the store, sorted (diagnostics and tests).
   std::vector<std::string> Keys() const;
-  // Write transactions committed through this object.
+  // Writes handed over through this object (a SetStrings counts once).
   std::uint64_t writeCount() const { return writeCount_; }
   const std::filesystem::path& path() const { return path_; }
 
  private:
-  enum Kind : int { kString = 0, kFloat = 1, kInt = 2 };
-  struct Value;
-  bool Read(const std::string& key, Value& out) const;
-  void Write(const std::string& key, int kind, const std::string* text, double number);
-  void Exec(const char* sql);
-  [[noreturn]] void Fail(const std::string& what) const;
+  bool Read(const std::string& key, StoredValue& out) const;
+  void Write(std::vector<std::pair<std::string, StoredValue>> values);
 
   std::filesystem::path path_;
-  sqlite3* db_ = nullptr;
+  std::unique_ptr<SqliteConnection> db_;
+  std::unique_ptr<StoreWriter> writer_;  // null for a store in memory
   std::uint64_t writeCount_ = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "engine/storage/PlayerPrefs.h"
 
 #include "engine/core/Log.h"
+#include "engine/storage/StoreRecovery.h"
 
 namespace vexo {
 
@@ -10,11 +11,14 @@ KeyValueStore* bound = nullptr;
 }  // namespace
 
 KeyValueStore& PlayerPrefs::Open(const std::filesystem::path& saveDir) {
+  if (saveDir.empty()) throw StorageError("the save folder must not be empty");
   std::error_code ec;
   std::filesystem::create_directories(saveDir, ec);
   if (ec) throw StorageError("cannot create the save folder '" + saveDir.string() + "': " + ec.message());
-  auto store = std::make_unique<KeyValueStore>(saveDir / KeyValueStore::kFileName);
-  owned = std::move(store);
+  // A store bound before commits and closes before the file is opened again.
+  bound = nullptr;
+  owned.reset();
+  owned = OpenOrRecoverStore(saveDir / KeyValueStore::kFileName);
   bound = owned.get();
   return *bound;
 }
@@ -30,6 +34,8 @@ void PlayerPrefs::Close() {
 }
 
 bool PlayerPrefs::IsOpen() { return bound != nullptr; }
+
+bool PlayerPrefs::Flush() { return bound ? bound->Flush() : true; }
 
 KeyValueStore& PlayerPrefs::Store() {
   if (!bound) {

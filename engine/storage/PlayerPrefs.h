@@ -12,13 +12,16 @@ namespace vexo {
 
 class PlayerPrefs {
  public:
-  // Creates the folder if needed, opens <saveDir>/save.db and binds it,
-  // replacing (and closing) any store bound before. Throws StorageError.
+  // Creates the folder if needed, opens <saveDir>/save.db (recovering a
+  // damaged one, see StoreRecovery.h) and binds it, replacing (and closing)
+  // any store bound before. Throws StorageError.
   static KeyValueStore& Open(const std::filesystem::path& saveDir);
   // Binds a store owned by the caller (it must outlive the binding); null unbinds.
   static void Bind(KeyValueStore* store);
   static void Close();
   static bool IsOpen();
+  // Waits until the bound store has committed every write; false when one failed.
+  static bool Flush();
   // The bound store. When the app bound none (a scene or test run on its own),
   // a temporary in-memory store is opened with a warning, so nothing crashes.
   static KeyValueStore& Store();

@@ -1,5 +1,6 @@
 #include "game/data/GameManager.h"
 
+#include "engine/assets/SceneManager.h"
 #include "engine/core/Log.h"
 #include "engine/scene/World.h"
 #include "engine/storage/PlayerPrefs.h"
@@ -15,6 +16,15 @@ void GameManager::Awake() {
   if (!isInstance()) return;
   Load();
   Application::SetTargetFrameRate(60);
+  // Saves go to the store's writer thread; a scene change is a safe moment to
+  // wait until they are on disk.
+  sceneLoadedConn_ = ScopedConnection(SceneManager::sceneLoaded(),
+                                      SceneManager::sceneLoaded().Subscribe(this, [](Scene&) { PlayerPrefs::Flush(); }));
+}
+
+void GameManager::Update() {
+  if (!PlayerPrefs::IsOpen()) return;
+  if (auto failure = PlayerPrefs::Store().TakeWriteFailure()) onSaveFailed.Invoke(*failure);
 }
 
 template <typename R>
@@ -60,12 +70,9 @@ GameManager::Stored GameManager::ReadStored(KeyValueStore& store, const std::str
 template <typename R>
 void GameManager::SaveRecord(const std::string& key, const R& record, std::string& goodText) {
   std::string text = SerializableHelper::Serialize(record);
-  KeyValueStore& store = PlayerPrefs::Store();
-  if (goodText.empty()) {
-    store.SetString(key, text);
-  } else {
-    store.SetStrings({{BackupKey(key), goodText}, {key, text}});
-  }
+  // The first save of a record is its own previous good copy, so a record is
+  // never without a backup.
+  PlayerPrefs::Store().SetStrings({{BackupKey(key), goodText.empty() ? text : goodText}, {key, text}});
   goodText = std::move(text);
 }
 

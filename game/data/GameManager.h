@@ -5,7 +5,7 @@
 //
 // Records are XML texts in the key-value store ("LevelSave", "PlayerSave",
 // "CurrencySave"; the volume is the float "VolumeSave"). Every save also keeps
-// the previous good text under "<key>.backup". A stored record that cannot be
+// the previous good text under "<key>.backup" (the first save its own text). A stored record that cannot be
 // read is restored from that backup; when the backup cannot be read either,
 // the unreadable text is kept under "<key>.quarantine" and a new record is
 // used. Either way one log line says so and loading goes on.
@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Event.h"
 #include "engine/scene/Reflect.h"
 #include "game/core/Singleton.h"
 #include "game/data/CurrencyState.h"
@@ -56,6 +57,12 @@ class GameManager : public Singleton<GameManager> {
 
   // Keeps the object across scene changes, registers the instance, loads, asks for 60 fps.
   void Awake() override;
+  // Reports a save the store could not write (see onSaveFailed).
+  void Update() override;
+
+  // Raised on the main thread, once per run of failing saves, with the store's
+  // message. The game goes on; the values stay in memory and are retried.
+  static inline Event<const std::string&> onSaveFailed;
 
   static bool LoadCompleted() { return loadCompleted; }
   static bool UseDefaultSetting() { return useDefualtSetting; }
@@ -122,6 +129,7 @@ class GameManager : public Singleton<GameManager> {
   // The stored text each record was last read from or written as: the next
   // save moves it to the backup key.
   std::string levelText_, playerText_, currencyText_;
+  ScopedConnection sceneLoadedConn_;
   mutable std::string reportedMissingCar_;
 };
 

@@ -1,5 +1,8 @@
 // Runs the real vexo executable the way users and CI do.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -19,8 +22,8 @@ struct RunResult {
   std::string output;  // stdout and stderr
 };
 
-RunResult RunVexo(const std::string& args) {
-  std::string command = std::string(VEXO_EXECUTABLE) + " " + args + " 2>&1";
+RunResult RunVexo(const std::string& args, bool prependExecutable = true) {
+  std::string command = (prependExecutable ? std::string(VEXO_EXECUTABLE) + " " : std::string()) + args + " 2>&1";
   RunResult result;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return result;
@@ -79,12 +82,57 @@ TEST_F(VexoRun, BadStartsExitWithAClearMessage) {
       {"--headless --scene NoSuchScene --frames 3", "NoSuchScene"},
       {"--headless --frames 3 --lang fr", "--lang"},
       {"--headless --frames 3 --save-dir /dev/null/inside", "/dev/null/inside"},
+      {"--headless --frames abc", "must be a whole number of frames"},
+      {"--headless --frames 0", "must be a whole number of frames"},
+      {"--headless --seconds nan", "must be a positive number of seconds"},
+      {"--headless --seconds inf", "must be a positive number of seconds"},
+      {"--headless --frames 3 --save-dir \"\"", "must not be empty"},
   };
   for (const auto& c : cases) {
     RunResult run = RunVexo(c.args + (c.args.find("--save-dir") == std::string::npos ? " " + SaveFlag() : ""));
     EXPECT_NE(run.exitCode, 0) << c.args;
     EXPECT_NE(run.output.find(c.message), std::string::npos) << c.args << "\n" << run.output;
+    EXPECT_EQ(run.output.find("1.79769"), std::string::npos) << c.args << "\n" << run.output;
   }
+}
+
+// A save file the game cannot write is refused at the start, as a folder that
+// cannot be written is; the player's file is left as it was.
+TEST_F(VexoRun, SaveFileThatCannotBeWrittenIsRefusedAtStart) {
+  ASSERT_EQ(RunVexo("--headless --frames 2 " + SaveFlag()).exitCode, 0);
+  const auto file = saveDir / vexo::KeyValueStore::kFileName;
+  chmod(saveDir.c_str(), 0777);
+  chmod(file.c_str(), 0444);
+  // As another user, so that it holds also when the tests run as root.
+  const std::string asOtherUser = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  RunResult run = RunVexo(asOtherUser + VEXO_EXECUTABLE + std::string(" --headless --frames 2 ") + SaveFlag(), false);
+  EXPECT_NE(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("read-only"), std::string::npos) << run.output;
+}
+
+// A save that fails during the run: one line says so, the race still
+// finishes, and the run ends with a non-zero exit code.
+TEST_F(VexoRun, SaveThatFailsLaterIsReportedOnceAndTheRunGoesOn) {
+  std::filesystem::create_directories(saveDir);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((saveDir / vexo::KeyValueStore::kFileName).c_str(), &db), SQLITE_OK);
+  const char* sql =
+      "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);"
+      "CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.value LIKE '%<isCompleted>true%' "
+      "BEGIN SELECT RAISE(ABORT, 'disk refused the finished run'); END;";
+  ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+
+  RunResult run = RunVexo("--headless --scene TestStage --input " + std::string(VEXO_TEST_DATA) +
+                          "/TestStageStraightRun.jsonl --report json " + SaveFlag());
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  nlohmann::json report = LastJson(run.output);
+  EXPECT_EQ(report.value("finished", false), true) << run.output;
+  size_t lines = 0;
+  for (size_t at = run.output.find("disk refused"); at != std::string::npos; at = run.output.find("disk refused", at + 1)) {
+    ++lines;
+  }
+  EXPECT_EQ(lines, 1u) << run.output;
 }
 
 TEST_F(VexoRun, TheSameRunTwiceGivesTheSameReport) {

@@ -1,8 +1,6 @@
 #include "engine/storage/KeyValueStore.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -99,29 +97,6 @@ TEST_F(KeyValueStoreTest, BatchWriteIsOneTransaction) {
   EXPECT_EQ(store.GetString("y"), "2");
 }
 
-// The value must be on disk when Set returns: the child dies by SIGKILL right
-// after the call, with no chance to close the database or flush anything.
-TEST_F(KeyValueStoreTest, WriteSurvivesTheProcessBeingKilled) {
-  const std::string record(3000, 'r');
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    KeyValueStore* store = new KeyValueStore(file());  // never closed on purpose
-    store->SetString("LevelSave", record);
-    store->SetFloat("VolumeSave", 0.5f);
-    kill(getpid(), SIGKILL);
-    _exit(3);  // not reached
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status));
-  ASSERT_EQ(WTERMSIG(status), SIGKILL);
-
-  KeyValueStore store(file());
-  EXPECT_EQ(store.GetString("LevelSave"), record);
-  EXPECT_EQ(store.GetFloat("VolumeSave"), 0.5f);
-}
-
 TEST_F(KeyValueStoreTest, UnreadableFileIsReportedAndLeftAlone) {
   std::string garbage;
   for (int i = 0; i < 8192; ++i) garbage.push_back(char((i * 131 + 7) % 256));
@@ -132,10 +107,9 @@ TEST_F(KeyValueStoreTest, UnreadableFileIsReportedAndLeftAlone) {
   try {
     KeyValueStore store(file());
     FAIL() << "opened a file that is not a database";
-  } catch (const StorageError& e) {
+  } catch (const StorageDamaged& e) {
     EXPECT_NE(std::string(e.what()).find(file().string()), std::string::npos) << e.what();
   }
-  EXPECT_THROW(PlayerPrefs::Open(dir_), StorageError);
   EXPECT_EQ(ReadBytes(file()), garbage);
 }
 

@@ -379,7 +379,11 @@ TEST_F(GameManagerTest, UnreadableLevelSaveWithoutAReadableBackupIsQuarantined) 
       const std::string player = store().GetString("PlayerSave"), wallet = store().GetString("CurrencySave");
       const std::string corrupt = c.make(store().GetString("LevelSave"));
       store().SetString("LevelSave", corrupt);
-      if (badBackup) store().SetString("LevelSave.backup", "<LevelState><crown>");
+      if (badBackup) {
+        store().SetString("LevelSave.backup", "<LevelState><crown>");
+      } else {
+        store().DeleteKey("LevelSave.backup");
+      }
       log_.clear();
 
       gm = Start();
@@ -400,12 +404,30 @@ TEST_F(GameManagerTest, UnreadableLevelSaveWithoutAReadableBackupIsQuarantined) 
 TEST_F(GameManagerTest, ALaterQuarantineKeepsTheEarlierOne) {
   Start();
   store().SetString("LevelSave", "first bad text");
+  store().DeleteKey("LevelSave.backup");
   Start();
   store().SetString("LevelSave", "second bad text");
   store().DeleteKey("LevelSave.backup");
   Start();
   EXPECT_EQ(store().GetString("LevelSave.quarantine"), "first bad text");
   EXPECT_EQ(store().GetString("LevelSave.quarantine.2"), "second bad text");
+}
+
+// Every record has a backup from its first save on: a player record that was
+// only ever written once (at the first start) still comes back.
+TEST_F(GameManagerTest, RecordsSavedOnceHaveABackupToo) {
+  GameManager* gm = Start();
+  const PlayerState first = gm->playerState;
+  for (const char* key : {"LevelSave", "PlayerSave", "CurrencySave"}) {
+    EXPECT_EQ(store().GetString(std::string(key) + ".backup"), store().GetString(key)) << key;
+  }
+  store().SetString("PlayerSave", "<PlayerState><ownCars>");
+  log_.clear();
+  gm = Start();
+  EXPECT_EQ(gm->playerState, first);
+  EXPECT_FALSE(store().HasKey("PlayerSave.quarantine"));
+  ASSERT_EQ(log_.size(), 1u);
+  EXPECT_NE(log_[0].find("restored the previous save"), std::string::npos) << log_[0];
 }
 
 TEST_F(GameManagerTest, UnreadablePlayerAndWalletRecordsAreHandledAlike) {

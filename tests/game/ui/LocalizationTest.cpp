@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 using Device::Language;
 
 // Every key the game's code looks up (purchases, results, names, adverts,
-// leaderboard, title, stage select, surface tips).
+// leaderboard, title, stage select, surface tips, a save that failed).
 const std::set<std::string> kGameKeys = {
     "failedNotEnoughGemText", "failedNotEnoughCrownText", "successPurchaseText", "exitGameConfirmText",
     "frCrownStringForamt",    "frCubeStringForamt",       "frPerfectCrownText",  "frGreatCrownText",
@@ -32,7 +32,7 @@ const std::set<std::string> kGameKeys = {
     "failedNameContainAsterisk", "failedNameAlreadyExist", "failedNameNotEnoughLength", "errorText",
     "notRanked",              "loginFailed",              "notEnoughSpanner",    "surfaceFormat",
     "snowSurfaceName",        "iceSurfaceName",           "blockIceSurfaceName", "snowSurfaceDes",
-    "iceSurfaceDes",          "blockIceSurfaceDes"};
+    "iceSurfaceDes",          "blockIceSurfaceDes",       "saveFailedText"};
 
 std::set<std::string> Keys(const std::unordered_map<std::string, std::string>& table) {
   std::set<std::string> out;
