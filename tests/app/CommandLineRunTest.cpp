@@ -54,8 +54,10 @@ nlohmann::json LastJson(const std::string& output) {
 class VexoRun : public testing::Test {
  protected:
   void SetUp() override {
+    // The process id keeps runs of this suite from different checkouts apart.
     saveDir = std::filesystem::temp_directory_path() /
-              ("vexo-run-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("vexo-run-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+               std::to_string(getpid()));
     std::filesystem::remove_all(saveDir);
   }
   void TearDown() override { std::filesystem::remove_all(saveDir); }
