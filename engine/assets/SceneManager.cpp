@@ -97,6 +97,10 @@ class SceneLoadSystem : public WorldSystem {
     return op;
   }
 
+  std::shared_ptr<AsyncOperation> Pending() const {
+    return jobs_.empty() ? nullptr : jobs_.back().op;
+  }
+
   void EndFrame() override {
     // Async loads first: a LoadScene asked for in the same frame is the later wish and wins.
     for (size_t i = 0; i < jobs_.size();) {
@@ -221,6 +225,8 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& 
   }
   return LoaderOf(world).StartAsync(name, *file);
 }
+
+std::shared_ptr<AsyncOperation> SceneManager::PendingLoad() { return LoaderOf(CurrentWorld()).Pending(); }
 
 void SceneManager::LoadSceneNow(World& world, const std::string& name) {
   auto file = FileOfScene(name);

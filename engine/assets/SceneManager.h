@@ -58,6 +58,8 @@ class SceneManager {
   static void LoadScene(const std::string& name);
   // Starts loading `name`; it becomes active at the end of a later frame.
   static std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name);
+  // The latest asynchronous load still under way (what a loading screen shows), or null.
+  static std::shared_ptr<AsyncOperation> PendingLoad();
   // Loads `name` into `world` at once (start-up, tests); throws SceneError on failure
   // and leaves the world's scenes as they were.
   static void LoadSceneNow(World& world, const std::string& name);

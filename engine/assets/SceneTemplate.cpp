@@ -460,13 +460,32 @@ class TemplateParser {
 
   // {"TypeName": {field: value}}: the instance's first component of that type
   // (the root's if it has one, else the first in the prefab's order).
+  // {"TypeName@Child": {...}}: that type on the first object named Child.
   void ApplyOverrides(const Json& ov, int base, int count, int root, const std::string& where) {
     if (!ov.is_object()) {
       Fail(where + ": overrides", "expected {\"TypeName\": {field: value}}");
       return;
     }
-    for (auto& [typeName, fields] : ov.items()) {
+    for (auto& [overrideKey, fields] : ov.items()) {
+      std::string typeName = overrideKey, objectName;
+      if (auto at = overrideKey.find('@'); at != std::string::npos) {
+        typeName = overrideKey.substr(0, at);
+        objectName = overrideKey.substr(at + 1);
+      }
       std::string owhere = where + ": overrides: " + ComponentWhere(typeName, 0);
+      int first = root, searchEnd = base + count;
+      if (!objectName.empty()) {
+        int named = -1;
+        for (int i = base; i < base + count && named < 0; ++i) {
+          if (out_->objects_[size_t(i)].name == objectName) named = i;
+        }
+        if (named < 0) {
+          Fail(where + ": overrides: " + overrideKey, "the prefab has no object named '" + objectName + "'");
+          continue;
+        }
+        first = named;
+        searchEnd = base;  // only that object
+      }
       const TypeInfo* type = TypeByName(Json(typeName), owhere);
       if (!type) continue;
       if (!fields.is_object()) {
@@ -491,9 +510,9 @@ class TemplateParser {
         }
         return false;
       };
-      if (!matches(root)) {
-        for (int i = base; i < base + count && !targetFields; ++i) {
-          if (i != root) matches(i);
+      if (!matches(first)) {
+        for (int i = base; i < searchEnd && !targetFields; ++i) {
+          if (i != first) matches(i);
         }
       }
       if (!targetFields) {

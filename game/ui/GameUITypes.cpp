@@ -6,10 +6,12 @@
 #include "game/ui/LocalizationManager.h"
 #include "game/ui/LocalizationText.h"
 #include "game/ui/TooltipTrigger.h"
+#include "game/ui/style/StyleTypes.h"
 
 namespace vexo {
 
 void RegisterGameUITypes() {
+  RegisterUIStyleTypes();
   RegisterComponent<LocalizationManager>("LocalizationManager");
   RegisterComponent<LocalizationText>("LocalizationText");
   RegisterComponent<DialogSystem>("DialogSystem");

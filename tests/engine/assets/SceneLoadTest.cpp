@@ -11,6 +11,16 @@ using SceneLoadTest = AssetsTest;
 
 bool Near(const Vector3& a, const Vector3& b) { return glm::length(a - b) < 1e-4f; }
 
+TEST_F(SceneLoadTest, OverridesReachAChildOfAPrefabInstanceByName) {
+  SceneManager::LoadSceneNow(world, "ChildOverrides");
+  GameObject* booster = Named("Booster");
+  ASSERT_TRUE(booster);
+  EXPECT_FLOAT_EQ(booster->GetComponent<Spinner>()->speed, 3);
+  auto* pad = booster->transform()->Find("Pad")->gameObject()->GetComponent<Link>();
+  EXPECT_EQ(pad->other.get(), Named("Anchor"));
+  EXPECT_EQ(pad->partner.get(), booster->GetComponent<Spinner>()) << "fields not overridden stay the prefab's";
+}
+
 TEST_F(SceneLoadTest, BuildsPrefabInstancesCrossReferencesAndDataAssets) {
   SceneManager::LoadSceneNow(world, "Level");
   EXPECT_EQ(SceneManager::GetActiveScene().name(), "Level");

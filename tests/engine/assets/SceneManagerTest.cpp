@@ -101,12 +101,14 @@ TEST_F(SceneManagerTest, LoadSceneAsyncCompletesOverSeveralFrames) {
   int completedCalls = 0;
   op->completed.Subscribe([&](AsyncOperation&) { ++completedCalls; });
   EXPECT_FALSE(op->isDone());
+  EXPECT_EQ(SceneManager::PendingLoad(), op) << "a loading screen finds the load under way";
   world.RunFrame(1.0 / 60);
   EXPECT_FALSE(op->isDone());
   EXPECT_EQ(SceneManager::GetActiveScene().name(), "Level");
 
   int frames = 1 + RunUntilDone(world, *op);
   ASSERT_TRUE(op->isDone());
+  EXPECT_EQ(SceneManager::PendingLoad(), nullptr);
   EXPECT_GE(frames, 2);
   EXPECT_FALSE(op->failed());
   EXPECT_EQ(op->progress(), 1.0f);

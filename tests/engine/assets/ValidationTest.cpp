@@ -27,7 +27,7 @@ TEST_F(ValidationTest, ReportsEveryBrokenFileAndNothingElse) {
   for (const char* file :
        {"scenes/UnknownType.json", "scenes/UnknownField.json", "scenes/DanglingId.json", "scenes/MissingAsset.json",
         "scenes/MissingPrefab.json", "scenes/BadJson.json", "scenes/WrongValueType.json", "scenes/DuplicateId.json",
-        "scenes/WrongKindOfRef.json", "prefabs/two_roots.json", "prefabs/bad_override_target.json",
+        "scenes/WrongKindOfRef.json", "prefabs/two_roots.json", "prefabs/bad_override_target.json", "prefabs/bad_child_override.json",
         "data/bad_car.json"}) {
     EXPECT_GE(Mentioning(errors, file), 1u) << file << " not reported in:\n" << all;
   }

@@ -1,0 +1,324 @@
+#include "game/ui/style/UISprites.h"
+
+#include <cmath>
+#include <functional>
+#include <map>
+
+#include "engine/scene/AssetDatabase.h"
+#include "game/ui/style/SpritePainter.h"
+
+namespace vexo {
+
+namespace {
+
+using namespace sdf;
+using V = Vector2;
+
+constexpr Color kWhite{1, 1, 1, 1};
+Color Grey(float v, float a = 1) { return {v, v, v, a}; }
+
+struct Recipe {
+  int size;
+  float border;         // 9-slice border in pixels (0: not sliced)
+  float pixelsPerUnit;  // pixels per canvas unit
+  std::function<void(Painter&)> paint;
+};
+
+// Panels: a square picture whose corners are the rounded part.
+Recipe RoundedPanel(int size, float radiusPx, float strokePx = 0) {
+  float r = radiusPx / float(size) * 2;
+  float stroke = strokePx / float(size) * 2;
+  return {size, radiusPx + 4, 2, [r, stroke](Painter& p) {
+            Shape box = [r](V q) { return RoundBox(q, {0, 0}, {1, 1}, r); };
+            if (stroke > 0) {
+              p.Fill([box, stroke](V q) { return Ring(box(q) + stroke * 0.5f, stroke * 0.5f); }, kWhite);
+            } else {
+              p.Fill(box, kWhite);
+            }
+          }};
+}
+
+void PaintGem(Painter& p) {
+  std::vector<V> outline{{-0.86f, 0.28f}, {-0.46f, 0.72f}, {0.46f, 0.72f}, {0.86f, 0.28f}, {0, -0.84f}};
+  p.Fill([&](V q) { return Polygon(q, outline); }, Grey(0.78f));
+  p.Fill([](V q) { return Polygon(q, {{-0.86f, 0.28f}, {-0.46f, 0.72f}, {0.46f, 0.72f}, {0.86f, 0.28f}}); }, kWhite);
+  p.Fill([](V q) { return Polygon(q, {{-0.40f, 0.28f}, {0.40f, 0.28f}, {0, -0.84f}}); }, Grey(0.9f));
+  p.Fill([](V q) { return Polygon(q, {{0.40f, 0.28f}, {0.86f, 0.28f}, {0, -0.84f}}); }, Grey(0.62f));
+  p.Fill([](V q) { return Polygon(q, {{-0.20f, 0.72f}, {0.20f, 0.72f}, {0.40f, 0.28f}, {-0.40f, 0.28f}}); },
+         Grey(0.92f));
+  p.Fill([](V q) { return Capsule(q, {-0.52f, 0.42f}, {-0.34f, 0.6f}, 0.05f); }, kWhite);
+}
+
+void PaintCrown(Painter& p) {
+  std::vector<V> body{{-0.8f, -0.45f}, {-0.9f, 0.45f}, {-0.42f, 0.02f}, {0, 0.62f},
+                      {0.42f, 0.02f},  {0.9f, 0.45f},  {0.8f, -0.45f}};
+  p.Fill([&](V q) { return Polygon(q, body) - 0.03f; }, kWhite);
+  for (V tip : {V(-0.9f, 0.5f), V(0, 0.68f), V(0.9f, 0.5f)}) {
+    p.Fill([tip](V q) { return Circle(q, tip, 0.13f); }, kWhite);
+  }
+  p.Fill([](V q) { return RoundBox(q, {0, -0.6f}, {0.84f, 0.16f}, 0.08f); }, Grey(0.8f));
+  p.Fill([](V q) { return Circle(q, {0, -0.18f}, 0.11f); }, Grey(0.72f));
+}
+
+void PaintSpanner(Painter& p) {
+  auto shape = [](V q) {
+    float handle = Capsule(q, {-0.5f, -0.5f}, {0.3f, 0.3f}, 0.14f);
+    float head = Circle(q, {0.44f, 0.44f}, 0.4f);
+    // The jaw: a slot open along the handle's direction, away from it.
+    float jaw = RoundBox(q, {0.62f, 0.62f}, {0.14f, 0.36f}, 0.03f, -45);
+    float tail = Subtract(Circle(q, {-0.56f, -0.56f}, 0.3f), Circle(q, {-0.56f, -0.56f}, 0.12f));
+    return Union(Union(handle, Subtract(head, jaw)), tail);
+  };
+  p.Fill(shape, kWhite);
+  p.Fill([shape](V q) { return Intersect(shape(q), -(q.x - q.y) - 0.02f); }, Grey(0.8f));
+}
+
+void PaintCube(Painter& p) {
+  V top{0, 0.86f}, left{-0.78f, 0.44f}, right{0.78f, 0.44f}, centre{0, 0.02f};
+  V bl{-0.78f, -0.44f}, br{0.78f, -0.44f}, bottom{0, -0.86f};
+  p.Fill([=](V q) { return Polygon(q, {left, top, right, centre}) - 0.02f; }, kWhite);
+  p.Fill([=](V q) { return Polygon(q, {left, centre, bottom, bl}) - 0.02f; }, Grey(0.78f));
+  p.Fill([=](V q) { return Polygon(q, {centre, right, br, bottom}) - 0.02f; }, Grey(0.58f));
+}
+
+void PaintClock(Painter& p) {
+  p.Fill([](V q) { return Ring(Circle(q, {0, -0.1f}, 0.68f), 0.12f); }, kWhite);
+  p.Fill([](V q) { return RoundBox(q, {0, 0.8f}, {0.2f, 0.1f}, 0.05f); }, kWhite);
+  p.Fill([](V q) { return Capsule(q, {0, 0.62f}, {0, 0.74f}, 0.07f); }, kWhite);
+  p.Fill([](V q) { return Capsule(q, {0.5f, 0.5f}, {0.62f, 0.62f}, 0.07f); }, kWhite);
+  p.Fill([](V q) { return Capsule(q, {0, -0.1f}, {0, 0.3f}, 0.07f); }, kWhite);
+  p.Fill([](V q) { return Capsule(q, {0, -0.1f}, {0.26f, -0.1f}, 0.07f); }, kWhite);
+}
+
+void PaintChevron(Painter& p, float direction) {
+  p.Fill([direction](V q) {
+    V a{-0.22f * direction, 0.55f}, tip{0.3f * direction, 0}, b{-0.22f * direction, -0.55f};
+    return Union(Capsule(q, a, tip, 0.15f), Capsule(q, tip, b, 0.15f));
+  }, kWhite);
+}
+
+void PaintBack(Painter& p) {
+  p.Fill([](V q) {
+    V tip{-0.62f, 0};
+    return Union(Union(Capsule(q, tip, {-0.12f, 0.5f}, 0.13f), Capsule(q, tip, {-0.12f, -0.5f}, 0.13f)),
+                 Capsule(q, tip, {0.66f, 0}, 0.13f));
+  }, kWhite);
+}
+
+void PaintLock(Painter& p) {
+  p.Fill([](V q) { return Intersect(Ring(Circle(q, {0, 0.22f}, 0.36f), 0.1f), -(q.y - 0.1f)); }, kWhite);
+  p.Fill([](V q) { return RoundBox(q, {0, -0.34f}, {0.6f, 0.46f}, 0.14f); }, kWhite);
+  p.Erase([](V q) { return Capsule(q, {0, -0.22f}, {0, -0.46f}, 0.08f); });
+}
+
+void PaintCheck(Painter& p) {
+  p.Fill([](V q) {
+    return Union(Capsule(q, {-0.6f, 0.02f}, {-0.18f, -0.42f}, 0.15f), Capsule(q, {-0.18f, -0.42f}, {0.64f, 0.5f}, 0.15f));
+  }, kWhite);
+}
+
+std::vector<V> StarPoints(V centre, float outer, float inner) {
+  std::vector<V> pts;
+  for (int i = 0; i < 10; ++i) {
+    float a = glm::radians(90.0f + 36.0f * float(i));
+    float r = i % 2 == 0 ? outer : inner;
+    pts.push_back(centre + V(std::cos(a), std::sin(a)) * r);
+  }
+  return pts;
+}
+
+void PaintStar(Painter& p) {
+  auto pts = StarPoints({0, -0.06f}, 0.92f, 0.4f);
+  p.Fill([pts](V q) { return Polygon(q, pts) - 0.04f; }, kWhite);
+}
+
+void PaintPerson(Painter& p) {
+  p.Fill([](V q) { return Circle(q, {0, 0.38f}, 0.36f); }, kWhite);
+  p.Fill([](V q) { return Intersect(Circle(q, {0, -0.78f}, 0.72f), -(q.y + 0.84f)); }, kWhite);
+}
+
+void PaintPodium(Painter& p) {
+  p.Fill([](V q) { return RoundBox(q, {0, -0.18f}, {0.28f, 0.62f}, 0.06f); }, kWhite);
+  p.Fill([](V q) { return RoundBox(q, {-0.6f, -0.4f}, {0.26f, 0.4f}, 0.06f); }, Grey(0.85f));
+  p.Fill([](V q) { return RoundBox(q, {0.6f, -0.52f}, {0.26f, 0.28f}, 0.06f); }, Grey(0.72f));
+  auto star = StarPoints({0, 0.7f}, 0.2f, 0.09f);
+  p.Fill([star](V q) { return Polygon(q, star); }, kWhite);
+}
+
+void PaintCar(Painter& p) {
+  p.Fill([](V q) { return RoundBox(q, {0, -0.12f}, {0.9f, 0.26f}, 0.16f); }, kWhite);
+  p.Fill([](V q) { return Polygon(q, {{-0.5f, 0.1f}, {-0.3f, 0.5f}, {0.32f, 0.5f}, {0.58f, 0.1f}}) - 0.06f; }, kWhite);
+  p.Erase([](V q) { return Polygon(q, {{-0.36f, 0.18f}, {-0.22f, 0.4f}, {0.02f, 0.4f}, {0.02f, 0.18f}}); });
+  p.Erase([](V q) { return Polygon(q, {{0.1f, 0.18f}, {0.1f, 0.4f}, {0.28f, 0.4f}, {0.42f, 0.18f}}); });
+  for (float x : {-0.5f, 0.5f}) {
+    p.Erase([x](V q) { return Circle(q, {x, -0.4f}, 0.28f); });
+    p.Fill([x](V q) { return Circle(q, {x, -0.4f}, 0.2f); }, kWhite);
+  }
+}
+
+void PaintSpeaker(Painter& p) {
+  p.Fill([](V q) { return Polygon(q, {{-0.78f, -0.24f}, {-0.78f, 0.24f}, {-0.42f, 0.24f}, {0, 0.6f},
+                                      {0, -0.6f}, {-0.42f, -0.24f}}) - 0.04f; }, kWhite);
+  for (float r : {0.34f, 0.62f}) {
+    p.Fill([r](V q) { return Intersect(Ring(Circle(q, {0.02f, 0}, r), 0.07f), std::abs(q.y) - (q.x - 0.02f) * 1.1f); },
+           kWhite);
+  }
+}
+
+void PaintPencil(Painter& p) {
+  p.Fill([](V q) { return RoundBox(q, {0.12f, 0.12f}, {0.2f, 0.62f}, 0.06f, -45); }, kWhite);
+  p.Fill([](V q) { return Polygon(q, {{-0.62f, -0.62f}, {-0.48f, -0.12f}, {-0.12f, -0.48f}}) - 0.02f; }, kWhite);
+  p.Fill([](V q) { return RoundBox(q, {0.5f, 0.5f}, {0.2f, 0.1f}, 0.05f, -45); }, Grey(0.75f));
+}
+
+void PaintPlay(Painter& p) {
+  p.Fill([](V q) { return Polygon(q, {{-0.42f, -0.62f}, {-0.42f, 0.62f}, {0.62f, 0}}) - 0.1f; }, kWhite);
+}
+
+void PaintPause(Painter& p) {
+  for (float x : {-0.3f, 0.3f}) p.Fill([x](V q) { return RoundBox(q, {x, 0}, {0.16f, 0.66f}, 0.08f); }, kWhite);
+}
+
+void PaintRetry(Painter& p) {
+  p.Fill([](V q) {
+    float arc = Ring(Circle(q, {0, 0}, 0.56f), 0.12f);
+    return Intersect(arc, -Polygon(q, {{0, 0}, {0.2f, 1.2f}, {1.2f, 1.2f}, {1.2f, 0.15f}}));
+  }, kWhite);
+  p.Fill([](V q) { return Polygon(q, {{0.3f, 0.36f}, {0.86f, 0.36f}, {0.58f, -0.06f}}); }, kWhite);
+}
+
+void PaintHome(Painter& p) {
+  p.Fill([](V q) { return Polygon(q, {{-0.84f, 0.06f}, {0, 0.82f}, {0.84f, 0.06f}}) - 0.05f; }, kWhite);
+  p.Fill([](V q) { return RoundBox(q, {0, -0.36f}, {0.58f, 0.46f}, 0.08f); }, kWhite);
+  p.Erase([](V q) { return RoundBox(q, {0, -0.5f}, {0.16f, 0.32f}, 0.06f); });
+}
+
+void PaintPlus(Painter& p) {
+  p.Fill([](V q) { return Union(Capsule(q, {-0.6f, 0}, {0.6f, 0}, 0.16f), Capsule(q, {0, -0.6f}, {0, 0.6f}, 0.16f)); },
+         kWhite);
+}
+
+void PaintClose(Painter& p) {
+  p.Fill([](V q) {
+    return Union(Capsule(q, {-0.5f, -0.5f}, {0.5f, 0.5f}, 0.15f), Capsule(q, {-0.5f, 0.5f}, {0.5f, -0.5f}, 0.15f));
+  }, kWhite);
+}
+
+void PaintVideo(Painter& p) {
+  p.Fill([](V q) { return RoundBox(q, {0, 0}, {0.86f, 0.6f}, 0.18f); }, kWhite);
+  p.Erase([](V q) { return Polygon(q, {{-0.22f, -0.32f}, {-0.22f, 0.32f}, {0.34f, 0}}) - 0.04f; });
+}
+
+void PaintBook(Painter& p) {
+  p.Fill([](V q) { return Polygon(q, {{-0.86f, -0.5f}, {-0.86f, 0.6f}, {-0.06f, 0.46f}, {-0.06f, -0.64f}}) - 0.04f; },
+         kWhite);
+  p.Fill([](V q) { return Polygon(q, {{0.06f, -0.64f}, {0.06f, 0.46f}, {0.86f, 0.6f}, {0.86f, -0.5f}}) - 0.04f; },
+         Grey(0.82f));
+}
+
+void PaintMedal(Painter& p) {
+  p.Fill([](V q) { return Polygon(q, {{-0.5f, 0.9f}, {-0.16f, 0.9f}, {0.12f, 0.2f}, {-0.2f, 0.1f}}); }, Grey(0.7f));
+  p.Fill([](V q) { return Polygon(q, {{0.16f, 0.9f}, {0.5f, 0.9f}, {0.2f, 0.1f}, {-0.12f, 0.2f}}); }, Grey(0.82f));
+  p.Fill([](V q) { return Circle(q, {0, -0.28f}, 0.6f); }, kWhite);
+  p.Fill([](V q) { return Ring(Circle(q, {0, -0.28f}, 0.46f), 0.04f); }, Grey(0.78f));
+}
+
+void PaintShadow(Painter& p) {
+  p.Fill([](V q) { return RoundBox(q, {0, 0}, {0.62f, 0.62f}, 0.3f); }, Grey(0, 0.55f), 0.5f);
+}
+
+void PaintGlow(Painter& p) {
+  for (int i = 0; i < 8; ++i) {
+    float r = 0.12f + 0.11f * float(i);
+    p.Fill([r](V q) { return Circle(q, {0, 0}, r); }, Grey(1, 0.16f), 0.2f);
+  }
+}
+
+void PaintSparkle(Painter& p) {
+  auto star = [](V q) {
+    V a = glm::abs(q);
+    return std::min(RoundBox(a, {0, 0}, {0.1f, 0.9f}, 0.1f), RoundBox(a, {0, 0}, {0.9f, 0.1f}, 0.1f)) +
+           0.05f * std::sqrt(a.x * a.y);
+  };
+  p.Fill(star, kWhite, 0.05f);
+}
+
+// Rising light behind a page: bottom clear, top white.
+void PaintVerticalFade(Painter& p) {
+  p.FillGradient([](V) { return -1.0f; }, Grey(1, 0), Grey(1, 1));
+}
+
+const std::map<std::string, Recipe>& Recipes() {
+  static const std::map<std::string, Recipe> recipes = [] {
+    std::map<std::string, Recipe> r;
+    r["ui/panel"] = RoundedPanel(128, 44);
+    r["ui/panel_small"] = RoundedPanel(64, 18);
+    r["ui/pill"] = RoundedPanel(128, 63);
+    r["ui/panel_outline"] = RoundedPanel(128, 44, 6);
+    r["ui/pill_outline"] = RoundedPanel(128, 63, 6);
+    r["ui/shadow"] = {128, 56, 2, PaintShadow};
+    r["ui/circle"] = {128, 0, 2, [](Painter& p) { p.Fill([](V q) { return Circle(q, {0, 0}, 0.98f); }, kWhite); }};
+    r["ui/ring"] = {128, 0, 2, [](Painter& p) { p.Fill([](V q) { return Ring(Circle(q, {0, 0}, 0.9f), 0.07f); }, kWhite); }};
+    r["ui/glow"] = {128, 0, 2, PaintGlow};
+    r["ui/sparkle"] = {64, 0, 2, PaintSparkle};
+    r["ui/fade_vertical"] = {8, 0, 1, PaintVerticalFade};
+    auto icon = [&r](const std::string& name, std::function<void(Painter&)> paint) {
+      r["ui/" + name] = {128, 0, 2, std::move(paint)};
+    };
+    icon("gem", PaintGem);
+    icon("crown", PaintCrown);
+    icon("spanner", PaintSpanner);
+    icon("cube", PaintCube);
+    icon("clock", PaintClock);
+    icon("arrow_left", [](Painter& p) { PaintChevron(p, -1); });
+    icon("arrow_right", [](Painter& p) { PaintChevron(p, 1); });
+    icon("back", PaintBack);
+    icon("lock", PaintLock);
+    icon("check", PaintCheck);
+    icon("star", PaintStar);
+    icon("person", PaintPerson);
+    icon("podium", PaintPodium);
+    icon("car", PaintCar);
+    icon("speaker", PaintSpeaker);
+    icon("pencil", PaintPencil);
+    icon("play", PaintPlay);
+    icon("pause", PaintPause);
+    icon("retry", PaintRetry);
+    icon("home", PaintHome);
+    icon("plus", PaintPlus);
+    icon("close", PaintClose);
+    icon("video", PaintVideo);
+    icon("book", PaintBook);
+    icon("medal", PaintMedal);
+    return r;
+  }();
+  return recipes;
+}
+
+}  // namespace
+
+std::vector<std::string> UISpritePaths() {
+  std::vector<std::string> out;
+  for (const auto& [path, recipe] : Recipes()) out.push_back(path);
+  return out;
+}
+
+std::shared_ptr<Sprite> PaintUISprite(const std::string& path) {
+  auto it = Recipes().find(path);
+  if (it == Recipes().end()) return nullptr;
+  const Recipe& recipe = it->second;
+  Painter painter(recipe.size);
+  recipe.paint(painter);
+  auto sprite = Sprite::FromTexture(painter.ToTexture(), Vector4(recipe.border));
+  sprite->pixelsPerUnit = recipe.pixelsPerUnit;
+  return sprite;
+}
+
+void RegisterUISprites() {
+  AssetDatabase::RegisterLoader<Sprite>([](const std::string& path) -> std::shared_ptr<const Sprite> {
+    if (auto painted = PaintUISprite(path)) return painted;
+    return Sprite::LoadAsset(path);
+  });
+}
+
+}  // namespace vexo

@@ -1,0 +1,23 @@
+#pragma once
+// The game's own pictures, painted in code: rounded panels and buttons that
+// stretch without blurring their corners (9-slice), soft shadows, and the
+// icons of the economy and the menus. Scenes refer to them as sprite assets
+// under "ui/" ({"asset": "ui/gem"}); every other sprite path still loads its
+// PNG. All are white or grey so an Image's colour tints them; shaded faces
+// stay shaded under the tint.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/ui/UIMesh.h"
+
+namespace vexo {
+
+// Installs the sprite loader that serves the painted sprites.
+void RegisterUISprites();
+// Every painted sprite's asset path ("ui/gem", ...).
+std::vector<std::string> UISpritePaths();
+// Paints one (null for an unknown path); cached by the asset database when loaded through it.
+std::shared_ptr<Sprite> PaintUISprite(const std::string& path);
+
+}  // namespace vexo
