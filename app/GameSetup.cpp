@@ -20,8 +20,15 @@
 #include "game/course/CourseTypes.h"
 #include "game/data/DataTypes.h"
 #include "game/data/GameManager.h"
+#include "game/services/ADManager.h"
+#include "game/services/BackendManager.h"
+#include "game/services/ServiceHooks.h"
+#include "game/services/ServiceTypes.h"
+#include "game/stage/LevelManager.h"
+#include "game/stage/Spanner.h"
 #include "game/stage/StageTypes.h"
 #include "game/ui/DialogSystem.h"
+#include "game/car/CarStage.h"
 #include "game/ui/GameUITypes.h"
 #include "game/ui/LocalizationManager.h"
 #include "game/ui/stage/StageUITypes.h"
@@ -50,6 +57,26 @@ void OpenSaveStore(const AppConfig& config) {
   std::filesystem::path dir = KeyValueStore::SaveDirectory(config.saveDir);
   KeyValueStore& store = PlayerPrefs::Open(dir);
   Device::SetUniqueIdentifier(DeviceIdentifier(store));
+  // The leaderboard service: embedded beside the save, or a vexo-backend URL.
+  BackendManager::UseService(config.backend, dir);
+}
+
+// The services reach the dialogs, texts and wallet through hooks, and the
+// stage's finish reaches the backend client through the level manager's event.
+void ConnectServices() {
+  ServiceHooks::Hooks& hooks = ServiceHooks::hooks();
+  hooks.notice = [](const std::string& text) { DialogSystem::Notice(text); };
+  hooks.dynamicText = [](const std::string& key) { return LocalizationManager::GetDynamicText(key); };
+  hooks.earnSpanner = [](int amount) { Spanner::onEarnSpanner(amount); };
+  hooks.earnGem = [](int amount, bool updateDisplay) { Gem::onEarnGem(amount, updateDisplay); };
+  static bool connected = false;
+  if (connected) return;
+  connected = true;
+  LevelManager::OnSubmitScore.Subscribe([](const std::string& board, int score) {
+    if (BackendManager::instanceExists) BackendManager::instance->SubmitScore(board, score);
+  });
+  ADManager::OnAdOpeningEvent.Subscribe([] { CarStage::onAdOpening()(); });
+  ADManager::OnAdClosedEvent.Subscribe([] { CarStage::onAdClosed()(); });
 }
 
 // A save the store could not write: the game goes on (the store tries again
@@ -93,8 +120,10 @@ int SetUpGame(Runner& runner) {
   RegisterGameUITypes();
   RegisterStageUITypes();
   RegisterCourseTypes();
+  RegisterServiceTypes();
   ConnectCourseSound();
   ConnectStageUI();
+  ConnectServices();
   if (config.validateAssets) {
     // Layer names that scene files use.
     if (AssetDatabase::Exists("settings/layers", ".json")) LoadPhysicsSettings();
@@ -102,10 +131,6 @@ int SetUpGame(Runner& runner) {
   }
   if (config.autopilot) {
     std::cerr << "--autopilot: the autopilot is not part of this build yet\n";
-    return 2;
-  }
-  if (config.backend != "local") {
-    std::cerr << "--backend: only the embedded local service is part of this build yet\n";
     return 2;
   }
   runner.AddInstaller([](World&, const AppConfig& c) { OpenSaveStore(c); });

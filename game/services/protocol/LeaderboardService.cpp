@@ -1,0 +1,183 @@
+#include "game/services/protocol/LeaderboardService.h"
+
+#include <algorithm>
+
+#include "game/services/protocol/BackendRules.h"
+
+namespace vexo::backend {
+
+namespace {
+constexpr std::size_t kPlayerIdBytes = 8;   // 16 hex digits
+constexpr std::size_t kTicketBytes = 32;    // 256 random bits
+constexpr std::size_t kMaxCredentialLength = 256;
+constexpr std::size_t kBucketsBeforeSweep = 100000;
+
+WireResponse Ok(std::string body) { return {200, std::move(body)}; }
+
+template <typename T>
+std::optional<T> Parse(const WireRequest& request, RequestOutcome& outcome) {
+  std::string why;
+  auto message = Decode<T>(request.body, &why);
+  if (!message) {
+    outcome.errorCode = kInvalidRequest;
+    outcome.detail = why;
+  }
+  return message;
+}
+}  // namespace
+
+LeaderboardService::LeaderboardService(LeaderboardStore& store, ServiceOptions options)
+    : store_(store), options_(std::move(options)) {
+  options_.rateBurst = std::max(options_.rateBurst, 1.0);
+}
+
+std::int64_t LeaderboardService::Now() const {
+  if (options_.nowMs) return options_.nowMs();
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+WireResponse LeaderboardService::Error(int status, int code, const std::string& message) {
+  return {status, Encode(ErrorAnswer{code, message})};
+}
+
+bool LeaderboardService::TakeToken(const std::string& ticketDigest) {
+  if (options_.ratePerSecond <= 0) return true;
+  const std::int64_t now = Now();
+  std::lock_guard lock(bucketsMutex_);
+  if (buckets_.size() > kBucketsBeforeSweep) {
+    // Buckets idle long enough to be full again carry no state worth keeping.
+    const auto refillMs = std::int64_t(1000.0 * options_.rateBurst / options_.ratePerSecond) + 1;
+    std::erase_if(buckets_, [&](const auto& entry) { return now - entry.second.lastMs > refillMs; });
+  }
+  auto [it, fresh] = buckets_.try_emplace(ticketDigest, Bucket{options_.rateBurst, now});
+  Bucket& bucket = it->second;
+  if (!fresh) {
+    bucket.tokens = std::min(options_.rateBurst, bucket.tokens + double(now - bucket.lastMs) * options_.ratePerSecond / 1000.0);
+    bucket.lastMs = now;
+  }
+  if (bucket.tokens < 1) return false;
+  bucket.tokens -= 1;
+  return true;
+}
+
+WireResponse LeaderboardService::Handle(const WireRequest& request, RequestOutcome* outcomeOut) {
+  RequestOutcome scratch;
+  RequestOutcome& outcome = outcomeOut ? *outcomeOut : scratch;
+  outcome = {};
+  if (request.body.size() > kMaxBodyBytes) {
+    outcome.errorCode = kBodyTooLarge;
+    return Error(413, kBodyTooLarge, "request body over 16 KB");
+  }
+  try {
+    if (request.path == kLoginPath) return Login(request, outcome);
+    const bool known = request.path == kDisplayNamePath || request.path == kStatisticsPath ||
+                       request.path == kLeaderboardPath;
+    if (!known) {
+      outcome.errorCode = kNotFound;
+      return Error(404, kNotFound, "no such request");
+    }
+    if (request.ticket.empty()) {
+      outcome.errorCode = kNotAuthenticated;
+      return Error(401, kNotAuthenticated, "a session ticket is required");
+    }
+    const std::string ticketDigest = Digest(request.ticket);
+    auto playerId = store_.PlayerOfTicket(ticketDigest, Now());
+    if (!playerId) {
+      outcome.errorCode = kNotAuthenticated;
+      return Error(401, kNotAuthenticated, "unknown or expired session ticket");
+    }
+    outcome.playerId = *playerId;
+    if (!TakeToken(ticketDigest)) {
+      outcome.errorCode = kRateLimited;
+      return Error(429, kRateLimited, "too many requests");
+    }
+    if (request.path == kDisplayNamePath) return UpdateDisplayName(*playerId, request, outcome);
+    if (request.path == kStatisticsPath) return UpdateStatistics(*playerId, request, outcome);
+    return GetLeaderboard(request, outcome);
+  } catch (const StoreUnavailable& e) {
+    outcome.errorCode = kStoreUnavailable;
+    outcome.detail = e.what();
+    return Error(503, kStoreUnavailable, "the leaderboard store is unavailable");
+  }
+}
+
+WireResponse LeaderboardService::Login(const WireRequest& request, RequestOutcome& outcome) {
+  auto login = Parse<LoginRequest>(request, outcome);
+  if (!login) return Error(400, kInvalidRequest, outcome.detail);
+  if (login->credential.size() < 16 || login->credential.size() > kMaxCredentialLength) {
+    outcome.errorCode = kInvalidRequest;
+    return Error(400, kInvalidRequest, "the device credential must be 16 to 256 characters");
+  }
+  if (!options_.titleId.empty() && login->titleId != options_.titleId) {
+    outcome.errorCode = kInvalidRequest;
+    return Error(400, kInvalidRequest, "unknown title id");
+  }
+  auto player = store_.FindOrCreatePlayer(Digest(login->credential), RandomHex(kPlayerIdBytes), login->createAccount);
+  if (!player) {
+    outcome.errorCode = kNotAuthenticated;
+    return Error(401, kNotAuthenticated, "no account for this device");
+  }
+  outcome.playerId = player->playerId;
+  LoginAnswer answer;
+  answer.playerId = player->playerId;
+  answer.ticket = RandomHex(kTicketBytes);
+  answer.newlyCreated = player->newlyCreated;
+  answer.hasProfile = login->getPlayerProfile;
+  answer.displayName = player->displayName;
+  store_.PutTicket(Digest(answer.ticket), player->playerId, Now(), options_.ticketLifetimeMs);
+  return Ok(Encode(answer));
+}
+
+WireResponse LeaderboardService::UpdateDisplayName(const std::string& playerId, const WireRequest& request,
+                                                   RequestOutcome& outcome) {
+  auto update = Parse<DisplayNameRequest>(request, outcome);
+  if (!update) return Error(400, kInvalidRequest, outcome.detail);
+  if (!IsAcceptableDisplayName(update->displayName)) {
+    outcome.errorCode = kInvalidDisplayName;
+    return Error(400, kInvalidDisplayName, "a display name is 1 to 32 characters without control characters");
+  }
+  if (!store_.SetDisplayName(playerId, update->displayName)) {
+    outcome.errorCode = kNameNotAvailable;
+    return Error(409, kNameNotAvailable, "that display name is taken");
+  }
+  return Ok(Encode(DisplayNameAnswer{update->displayName}));
+}
+
+WireResponse LeaderboardService::UpdateStatistics(const std::string& playerId, const WireRequest& request,
+                                                  RequestOutcome& outcome) {
+  auto update = Parse<StatisticsRequest>(request, outcome);
+  if (!update) return Error(400, kInvalidRequest, outcome.detail);
+  // Checked as a whole first: a refused request changes nothing.
+  for (const auto& statistic : update->statistics) {
+    if (!IsStageStatisticName(statistic.name)) {
+      outcome.errorCode = kInvalidStatistic;
+      return Error(400, kInvalidStatistic, "unknown statistic");
+    }
+    if (!IsLapTimeScore(statistic.value)) {
+      outcome.errorCode = kInvalidStatistic;
+      return Error(400, kInvalidStatistic, "the value is not a lap time score");
+    }
+  }
+  for (const auto& statistic : update->statistics) store_.SubmitBest(statistic.name, playerId, statistic.value);
+  return Ok(Encode(StatisticsAnswer{}));
+}
+
+WireResponse LeaderboardService::GetLeaderboard(const WireRequest& request, RequestOutcome& outcome) {
+  auto query = Parse<LeaderboardRequest>(request, outcome);
+  if (!query) return Error(400, kInvalidRequest, outcome.detail);
+  if (!IsStageStatisticName(query->statisticName)) {
+    outcome.errorCode = kInvalidStatistic;
+    return Error(400, kInvalidStatistic, "unknown statistic");
+  }
+  if (query->startPosition < 0 || query->startPosition > 1000000 || query->maxResultsCount < 1 ||
+      query->maxResultsCount > kMaxLeaderboardRows) {
+    outcome.errorCode = kInvalidRequest;
+    return Error(400, kInvalidRequest, "start position >= 0 and 1 to 50 rows");
+  }
+  LeaderboardAnswer answer;
+  answer.leaderboard = store_.Top(query->statisticName, query->startPosition, query->maxResultsCount);
+  return Ok(Encode(answer));
+}
+
+}  // namespace vexo::backend

@@ -1,0 +1,227 @@
+#include "server/HttpServer.h"
+
+#include <atomic>
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <csignal>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "game/services/protocol/LeaderboardService.h"
+#include "server/ServerLog.h"
+
+namespace vexo::backend {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = net::ip::tcp;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+constexpr std::uint32_t kHeaderLimit = 8 * 1024;
+}  // namespace
+
+struct HttpServer::Impl {
+  Impl(LeaderboardService& s, ServerLog& l, HttpServerOptions o) : service(s), log(l), options(std::move(o)) {}
+  void Accept();
+
+  LeaderboardService& service;
+  ServerLog& log;
+  HttpServerOptions options;
+  // Before io: sessions still queued in io count themselves down when io is destroyed.
+  std::atomic<int> connections{0};
+  net::io_context io;
+  tcp::acceptor acceptor{io};
+};
+
+namespace {
+
+class Session : public std::enable_shared_from_this<Session> {
+ public:
+  Session(tcp::socket socket, HttpServer::Impl& server) : stream_(std::move(socket)), server_(server) {
+    ++server_.connections;
+    beast::error_code ec;
+    auto endpoint = stream_.socket().remote_endpoint(ec);
+    if (!ec) remote_ = endpoint.address().to_string();
+  }
+  ~Session() { --server_.connections; }
+
+  void Start() {
+    net::dispatch(stream_.get_executor(), beast::bind_front_handler(&Session::ReadHeader, shared_from_this()));
+  }
+
+ private:
+  void ReadHeader() {
+    parser_.emplace();
+    parser_->header_limit(kHeaderLimit);
+    parser_->body_limit(kMaxBodyBytes);
+    stream_.expires_after(first_ ? server_.options.headerTimeout : server_.options.idleTimeout);
+    first_ = false;
+    http::async_read_header(stream_, buffer_, *parser_,
+                            beast::bind_front_handler(&Session::OnHeader, shared_from_this()));
+  }
+
+  void OnHeader(beast::error_code ec, std::size_t) {
+    if (ec) return Fail(ec);
+    started_ = Clock::now();
+    stream_.expires_after(server_.options.bodyTimeout);
+    http::async_read(stream_, buffer_, *parser_, beast::bind_front_handler(&Session::OnBody, shared_from_this()));
+  }
+
+  void OnBody(beast::error_code ec, std::size_t) {
+    if (ec) return Fail(ec);
+    const auto& request = parser_->get();
+    const std::string path(request.target());
+    RequestOutcome outcome;
+    WireResponse response;
+    if (request.method() != http::verb::post) {
+      outcome.errorCode = kMethodNotAllowed;
+      response = LeaderboardService::Error(405, kMethodNotAllowed, "requests are POSTed");
+    } else {
+      response = server_.service.Handle(WireRequest{path, request.body(), TicketOf(request)}, &outcome);
+    }
+    Reply(std::move(response), request.keep_alive(), path, outcome);
+  }
+
+  static std::string TicketOf(const http::request<http::string_body>& request) {
+    auto it = request.find(http::field::authorization);
+    if (it == request.end()) return {};
+    const beast::string_view value = it->value();
+    constexpr beast::string_view kBearer = "Bearer ";
+    if (value.size() <= kBearer.size() || value.substr(0, kBearer.size()) != kBearer) return {};
+    return std::string(value.substr(kBearer.size()));
+  }
+
+  void Fail(beast::error_code ec) {
+    if (ec == http::error::body_limit || ec == http::error::header_limit) {
+      // Whatever was sent is left unread: answer and close.
+      if (started_ == Clock::time_point{}) started_ = Clock::now();
+      const std::string path = parser_->is_header_done() ? std::string(parser_->get().target()) : std::string();
+      RequestOutcome outcome;
+      outcome.errorCode = ec == http::error::body_limit ? kBodyTooLarge : kInvalidRequest;
+      Reply(ec == http::error::body_limit ? LeaderboardService::Error(413, kBodyTooLarge, "request body over 16 KB")
+                                          : LeaderboardService::Error(431, kInvalidRequest, "request header too large"),
+            false, path, outcome);
+      return;
+    }
+    if (ec == beast::error::timeout) {
+      server_.log.Note("info", "timeout", "a connection was closed for reading too slowly");
+    } else if (ec != http::error::end_of_stream && ec != net::error::eof && ec != net::error::connection_reset &&
+               ec != net::error::operation_aborted) {
+      // A malformed request: say so, then close.
+      RequestOutcome outcome;
+      outcome.errorCode = kInvalidRequest;
+      outcome.detail = ec.message();
+      if (started_ == Clock::time_point{}) started_ = Clock::now();
+      Reply(LeaderboardService::Error(400, kInvalidRequest, "malformed HTTP request"), false, "", outcome);
+      return;
+    }
+    Close();
+  }
+
+  void Reply(WireResponse response, bool keepAlive, const std::string& path, const RequestOutcome& outcome) {
+    auto message = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(response.status), 11);
+    message->set(http::field::server, "vexo-backend");
+    message->set(http::field::content_type, "application/json");
+    message->keep_alive(keepAlive);
+    message->body() = std::move(response.body);
+    message->prepare_payload();
+
+    RequestLine line;
+    line.path = path;
+    line.remote = remote_;
+    line.status = response.status;
+    line.milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - started_).count();
+    line.playerId = outcome.playerId;
+    line.errorCode = outcome.errorCode;
+    line.detail = outcome.detail;
+    server_.log.Request(line);
+    started_ = {};
+
+    http::async_write(stream_, *message,
+                      [self = shared_from_this(), message, keepAlive](beast::error_code ec, std::size_t) {
+                        if (ec || !keepAlive) return self->Close();
+                        self->ReadHeader();
+                      });
+  }
+
+  void Close() {
+    beast::error_code ignored;
+    stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
+    stream_.close();
+  }
+
+  beast::tcp_stream stream_;
+  HttpServer::Impl& server_;
+  beast::flat_buffer buffer_;
+  std::optional<http::request_parser<http::string_body>> parser_;
+  std::string remote_;
+  Clock::time_point started_{};
+  bool first_ = true;
+};
+
+}  // namespace
+
+void HttpServer::Impl::Accept() {
+  acceptor.async_accept(net::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
+    if (!acceptor.is_open()) return;
+    if (!ec) {
+      if (connections.load() >= options.maxConnections) {
+        log.Note("warning", "connection-cap", "a connection was closed: " + std::to_string(options.maxConnections) +
+                                                  " connections are open");
+        beast::error_code ignored;
+        socket.close(ignored);
+      } else {
+        std::make_shared<Session>(std::move(socket), *this)->Start();
+      }
+    }
+    Accept();
+  });
+}
+
+HttpServer::HttpServer(LeaderboardService& service, ServerLog& log, HttpServerOptions options)
+    : impl_(std::make_unique<Impl>(service, log, std::move(options))) {}
+
+HttpServer::~HttpServer() = default;
+
+std::uint16_t HttpServer::Listen() {
+  tcp::endpoint endpoint(net::ip::make_address(impl_->options.address), impl_->options.port);
+  impl_->acceptor.open(endpoint.protocol());
+  impl_->acceptor.set_option(net::socket_base::reuse_address(true));
+  impl_->acceptor.bind(endpoint);
+  impl_->acceptor.listen(net::socket_base::max_listen_connections);
+  return impl_->acceptor.local_endpoint().port();
+}
+
+void HttpServer::Run(bool handleSignals) {
+  std::optional<net::signal_set> signals;
+  if (handleSignals) {
+    signals.emplace(impl_->io, SIGINT, SIGTERM);
+    signals->async_wait([this](beast::error_code ec, int signal) {
+      if (ec) return;
+      impl_->log.Note("info", "stopping", signal == SIGTERM ? "SIGTERM" : "SIGINT");
+      Stop();
+    });
+  }
+  impl_->Accept();
+  std::vector<std::thread> threads;
+  for (int i = 1; i < std::max(1, impl_->options.threads); ++i) threads.emplace_back([this] { impl_->io.run(); });
+  impl_->io.run();
+  for (auto& thread : threads) thread.join();
+}
+
+void HttpServer::Stop() {
+  net::post(impl_->io, [this] {
+    beast::error_code ignored;
+    impl_->acceptor.close(ignored);
+    impl_->io.stop();
+  });
+}
+
+}  // namespace vexo::backend

@@ -1,0 +1,44 @@
+#pragma once
+// vexo-backend's HTTP front: Boost.Beast on Asio, a few threads, keep-alive
+// connections. Bodies over 16 KB are refused (chunked ones too), slow headers
+// and bodies time out, connections past the cap are closed at once.
+// Beast stays inside HttpServer.cpp: this header is all other code sees.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace vexo::backend {
+
+class LeaderboardService;
+class ServerLog;
+
+struct HttpServerOptions {
+  std::string address = "127.0.0.1";
+  std::uint16_t port = 0;  // 0 takes a free port (see Listen)
+  int threads = 4;
+  int maxConnections = 1024;
+  std::chrono::milliseconds headerTimeout{5000};  // the first request's header
+  std::chrono::milliseconds bodyTimeout{10000};   // header end to body end
+  std::chrono::milliseconds idleTimeout{30000};   // between requests on a kept connection
+};
+
+class HttpServer {
+ public:
+  HttpServer(LeaderboardService& service, ServerLog& log, HttpServerOptions options);
+  ~HttpServer();
+
+  // Binds and listens; returns the port. Throws std::system_error.
+  std::uint16_t Listen();
+  // Serves until Stop() (or SIGTERM/SIGINT when `handleSignals`); returns once every thread ended.
+  void Run(bool handleSignals);
+  // Stops accepting and ends the run; any thread.
+  void Stop();
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace vexo::backend

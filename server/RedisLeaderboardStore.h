@@ -1,0 +1,55 @@
+#pragma once
+// The leaderboard store in Redis, so several vexo-backend processes share one
+// board: a sorted set per statistic (ZADD GT keeps the best), a hash per
+// player, a name index hash, and tickets as keys that expire by themselves.
+//
+//   vexo:cred:<credential digest>  -> player id
+//   vexo:player:<id>               -> hash {name}
+//   vexo:names                     -> hash {display name -> player id}
+//   vexo:ticket:<ticket digest>    -> "<expiry ms>:<player id>", PX lifetime
+//   vexo:board:<statistic>         -> sorted set {player id: value}
+//
+// A pool of blocking hiredis connections with connect and command timeouts:
+// when Redis is down or stalled, calls throw StoreUnavailable within the
+// timeout, and the next call connects again.
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "game/services/protocol/LeaderboardStore.h"
+
+struct redisContext;
+
+namespace vexo::backend {
+
+class RedisLeaderboardStore final : public LeaderboardStore {
+ public:
+  // `address` is HOST:PORT. Nothing connects until the first call.
+  explicit RedisLeaderboardStore(const std::string& address,
+                                 std::chrono::milliseconds timeout = std::chrono::milliseconds(500));
+  ~RedisLeaderboardStore() override;
+
+  std::optional<StoredPlayer> FindOrCreatePlayer(const std::string& credentialDigest, const std::string& newPlayerId,
+                                                 bool create) override;
+  std::optional<std::string> DisplayNameOf(const std::string& playerId) override;
+  bool SetDisplayName(const std::string& playerId, const std::string& name) override;
+  void PutTicket(const std::string& ticketDigest, const std::string& playerId, std::int64_t nowMs,
+                 std::int64_t lifetimeMs) override;
+  std::optional<std::string> PlayerOfTicket(const std::string& ticketDigest, std::int64_t nowMs) override;
+  void SubmitBest(const std::string& board, const std::string& playerId, int value) override;
+  std::vector<LeaderboardRow> Top(const std::string& board, int start, int count) override;
+
+ private:
+  class Connection;
+  redisContext* Acquire();
+  void Release(redisContext* context);
+
+  std::string host_;
+  int port_ = 6379;
+  std::chrono::milliseconds timeout_;
+  std::mutex mutex_;
+  std::vector<redisContext*> idle_;
+};
+
+}  // namespace vexo::backend

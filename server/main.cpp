@@ -1,0 +1,81 @@
+// vexo-backend: the leaderboard service. See README, "The leaderboard service".
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+
+#include "game/services/protocol/LeaderboardService.h"
+#include "game/services/protocol/SqliteLeaderboardStore.h"
+#include "server/HttpServer.h"
+#include "server/RedisLeaderboardStore.h"
+#include "server/ServerLog.h"
+
+int main(int argc, char** argv) {
+  using namespace vexo::backend;
+  HttpServerOptions http;
+  ServiceOptions service;
+  std::string redis;
+  std::string db = "vexo-backend.db";
+  std::string logFile;
+  double ticketSeconds = 24 * 3600;
+  bool quiet = false;
+  int port = -1;
+
+  CLI::App app{"vexo-backend - the Vexo leaderboard service"};
+  app.add_option("--port", port, "TCP port to listen on (0: any free port, logged at start)")
+      ->required()
+      ->check(CLI::Range(0, 65535));
+  app.add_option("--address", http.address, "address to listen on")->capture_default_str();
+  app.add_option("--redis", redis, "HOST:PORT of a Redis server to keep the boards in (else SQLite)");
+  app.add_option("--db", db, "SQLite file of the boards (without --redis)")->capture_default_str();
+  app.add_option("--threads", http.threads, "worker threads")->check(CLI::Range(1, 256))->capture_default_str();
+  app.add_option("--max-connections", http.maxConnections, "open connections at most")
+      ->check(CLI::Range(1, 100000))
+      ->capture_default_str();
+  app.add_option("--ticket-seconds", ticketSeconds, "lifetime of a session ticket")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
+  service.ratePerSecond = 20;
+  service.rateBurst = 40;
+  app.add_option("--rate-limit", service.ratePerSecond, "requests per second per ticket (0: no limit)")
+      ->check(CLI::NonNegativeNumber)
+      ->capture_default_str();
+  app.add_option("--rate-burst", service.rateBurst, "requests per ticket allowed at once")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
+  app.add_option("--title-id", service.titleId, "the title id logins must name")->capture_default_str();
+  app.add_option("--log", logFile, "append the log here instead of standard error");
+  app.add_flag("--quiet", quiet, "no line per request");
+  CLI11_PARSE(app, argc, argv);
+  service.ticketLifetimeMs = std::int64_t(ticketSeconds * 1000);
+  http.port = std::uint16_t(port);
+
+  std::FILE* out = stderr;
+  if (!logFile.empty()) {
+    out = std::fopen(logFile.c_str(), "a");
+    if (!out) {
+      std::cerr << "vexo-backend: cannot open the log file " << logFile << "\n";
+      return 2;
+    }
+  }
+  ServerLog log(out, !quiet);
+  try {
+    std::unique_ptr<LeaderboardStore> store;
+    if (!redis.empty()) {
+      store = std::make_unique<RedisLeaderboardStore>(redis);
+    } else {
+      store = std::make_unique<SqliteLeaderboardStore>(db);
+    }
+    LeaderboardService leaderboards(*store, service);
+    HttpServer server(leaderboards, log, http);
+    const int bound = server.Listen();
+    log.Listening(http.address, bound, redis.empty() ? "sqlite" : "redis");
+    server.Run(true);
+    log.Note("info", "stopped", "clean shutdown");
+  } catch (const std::exception& e) {
+    log.Note("error", "fatal", e.what());
+    return 1;
+  }
+  if (out != stderr) std::fclose(out);
+  return 0;
+}
