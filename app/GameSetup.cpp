@@ -31,6 +31,7 @@
 #include "game/car/CarStage.h"
 #include "game/ui/GameUITypes.h"
 #include "game/ui/LocalizationManager.h"
+#include "game/ui/stage/StageUILink.h"
 #include "game/ui/stage/StageUITypes.h"
 #include "engine/scene/Reflect.h"
 #include "engine/storage/DeviceIdentifier.h"
@@ -77,6 +78,14 @@ void ConnectServices() {
   });
   ADManager::OnAdOpeningEvent.Subscribe([] { CarStage::onAdOpening()(); });
   ADManager::OnAdClosedEvent.Subscribe([] { CarStage::onAdClosed()(); });
+  // The game-over screen's spanner advert: its reward and failure reach the
+  // screen only for the request the screen made, never for another requester's.
+  StageUILink::Services& stageAds = StageUILink::services();
+  stageAds.hasAdverts = [] { return bool(ADManager::instanceExists); };
+  stageAds.showSpannerAd = [](std::function<void()> onFailed) {
+    ADManager::instance->ShowSpannerAd(std::move(onFailed), [] { StageUILink::onAdEarnedReward()(); });
+  };
+  ADManager::OnAdClosedEvent.Subscribe([] { StageUILink::onAdClosed()(); });
 }
 
 // A save the store could not write: the game goes on (the store tries again

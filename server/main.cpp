@@ -32,6 +32,17 @@ int main(int argc, char** argv) {
   app.add_option("--max-connections", http.maxConnections, "open connections at most")
       ->check(CLI::Range(1, 100000))
       ->capture_default_str();
+  int headerMs = int(http.headerTimeout.count()), bodyMs = int(http.bodyTimeout.count()),
+      idleMs = int(http.idleTimeout.count());
+  app.add_option("--header-timeout-ms", headerMs, "time for a new connection's first header")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
+  app.add_option("--body-timeout-ms", bodyMs, "time from a header to the end of its body")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
+  app.add_option("--idle-timeout-ms", idleMs, "time a kept-alive connection may wait for its next request")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
   app.add_option("--ticket-seconds", ticketSeconds, "lifetime of a session ticket")
       ->check(CLI::PositiveNumber)
       ->capture_default_str();
@@ -49,6 +60,9 @@ int main(int argc, char** argv) {
   CLI11_PARSE(app, argc, argv);
   service.ticketLifetimeMs = std::int64_t(ticketSeconds * 1000);
   http.port = std::uint16_t(port);
+  http.headerTimeout = std::chrono::milliseconds(headerMs);
+  http.bodyTimeout = std::chrono::milliseconds(bodyMs);
+  http.idleTimeout = std::chrono::milliseconds(idleMs);
 
   std::FILE* out = stderr;
   if (!logFile.empty()) {

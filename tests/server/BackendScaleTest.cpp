@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <thread>
+
+#include "game/services/BackendTransport.h"
+#include "game/services/protocol/BackendProtocol.h"
+#include "tests/server/ServerProcess.h"
+
+namespace vexo {
+namespace {
+
+using namespace vexo::testing;
+using namespace vexo::backend;
+using Clock = std::chrono::steady_clock;
+
+// One device talking straight to a service.
+struct Device {
+  Device(const std::string& url, const std::string& credential) : transport(MakeHttpTransport(url)) {
+    TransportResult r = transport->Send({kLoginPath, Encode(LoginRequest{credential, "VEXO", true, true}), {}}, 5000);
+    if (auto answer = Decode<LoginAnswer>(r.response.body)) login = *answer;
+  }
+  TransportResult Call(const std::string& path, const std::string& body) {
+    return transport->Send({path, body, login.ticket}, 5000);
+  }
+  int Submit(const std::string& board, int value) {
+    return Call(kStatisticsPath, Encode(StatisticsRequest{{{board, value}}})).response.status;
+  }
+  std::vector<LeaderboardRow> Board(const std::string& board) {
+    TransportResult r = Call(kLeaderboardPath, Encode(LeaderboardRequest{board, 0, 50}));
+    return Decode<LeaderboardAnswer>(r.response.body).value_or(LeaderboardAnswer{}).leaderboard;
+  }
+  std::unique_ptr<BackendTransport> transport;
+  LoginAnswer login;
+};
+
+TEST(BackendScaleTest, TwoProcessesOnOneRedisShowTheSameBoardAsOne) {
+  TempDir dir("scale");
+  RedisServer redis(dir.path());
+  BackendServer a(dir.path(), {"--redis", redis.address()});
+  BackendServer b(dir.path(), {"--redis", redis.address()});
+  BackendServer alone(dir.path());  // one process, its own SQLite store
+
+  // Each player logs in at one process and submits through both, interleaved.
+  std::vector<Device> viaA, viaB, single;
+  for (int i = 0; i < 6; ++i) {
+    const std::string credential = "scale-device-credential-" + std::to_string(i);
+    viaA.emplace_back(i % 2 ? a.url() : b.url(), credential);
+    ASSERT_FALSE(viaA.back().login.ticket.empty());
+    single.emplace_back(alone.url(), credential);
+  }
+  for (int i = 0; i < 6; ++i) {
+    // The ticket from one process works at the other: both read the same store.
+    viaB.emplace_back(i % 2 ? b.url() : a.url(), "");
+    viaB.back().login = viaA[size_t(i)].login;
+  }
+  const int values[6][3] = {{-5000, -4000, -4500}, {-3000, -3500, -2500}, {-15000, -14000, -14500},
+                            {-4100, -4100, -4200}, {-2600, -2700, -2650}, {-15900, -100, -15800}};
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 6; ++i) {
+      Device& device = (round + i) % 2 ? viaA[size_t(i)] : viaB[size_t(i)];
+      TransportResult r = device.Call(kStatisticsPath, Encode(StatisticsRequest{{{"Stage5Leaderboard", values[i][round]}}}));
+      ASSERT_EQ(r.response.status, 200) << r.response.body;
+      ASSERT_EQ(single[size_t(i)].Submit("Stage5Leaderboard", values[i][round]), 200);
+    }
+  }
+  auto fromA = viaA[0].Board("Stage5Leaderboard");
+  auto fromB = viaB[1].Board("Stage5Leaderboard");
+  auto fromOne = single[0].Board("Stage5Leaderboard");
+  ASSERT_EQ(fromA.size(), 6u);
+  std::vector<int> bestA, bestOne;
+  for (size_t k = 0; k < 6; ++k) {
+    EXPECT_EQ(fromA[k].playerId, fromB[k].playerId);
+    EXPECT_EQ(fromA[k].statValue, fromB[k].statValue);
+    bestA.push_back(fromA[k].statValue);
+    bestOne.push_back(fromOne[k].statValue);
+  }
+  EXPECT_EQ(bestA, (std::vector<int>{-100, -2500, -2600, -4000, -4100, -14000}));
+  EXPECT_EQ(bestA, bestOne);
+}
+
+TEST(BackendScaleTest, WithRedisStoppedUnderLoadErrorsComeFastAndServiceReturnsWithIt) {
+  TempDir dir("redis-outage");
+  RedisServer redis(dir.path(), /*persistent=*/true);
+  BackendServer server(dir.path(), {"--redis", redis.address(), "--rate-limit", "0", "--quiet"});
+
+  enum Phase { kUp, kDown, kBack, kDone };
+  std::atomic<int> phase{kUp};
+  struct Tally {
+    int ok = 0, unavailable = 0, other = 0;
+    double slowestMs = 0;
+  };
+  std::vector<Tally> tallies(8);
+  std::vector<std::thread> clients;
+  std::atomic<int> ready{0};
+  for (int t = 0; t < 8; ++t) {
+    clients.emplace_back([&, t] {
+      Device device(server.url(), "outage-device-credential-" + std::to_string(t));
+      ++ready;
+      std::map<int, Tally> byPhase;
+      for (int i = 0; phase.load() != kDone; ++i) {
+        const int now = phase.load();
+        const auto start = Clock::now();
+        const int status = i % 2 ? device.Submit("Stage1Leaderboard", -1000 - i % 5000)
+                                 : int(device.Call(kLeaderboardPath, Encode(LeaderboardRequest{"Stage1Leaderboard", 0, 50}))
+                                           .response.status);
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        if (phase.load() != now) continue;  // straddled a change: counts nowhere
+        Tally& tally = byPhase[now];
+        (status == 200 ? tally.ok : status == 503 ? tally.unavailable : tally.other)++;
+        tally.slowestMs = std::max(tally.slowestMs, ms);
+      }
+      tallies[size_t(t)] = byPhase[kDown];
+      const Tally up = byPhase[kUp], back = byPhase[kBack];
+      EXPECT_GT(up.ok, 0);
+      EXPECT_EQ(up.unavailable + up.other, 0);
+      EXPECT_GT(back.ok, 0) << "requests succeed again once Redis is back";
+      EXPECT_EQ(back.other, 0);
+    });
+  }
+  while (ready.load() < 8) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  phase = kDone + 1;  // stopping: not counted
+  redis.Stop();       // by its PID
+  phase = kDown;
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  phase = kDone + 2;  // restarting: not counted
+  redis.Restart();
+  phase = kBack;
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  phase = kDone;
+  for (auto& c : clients) c.join();
+
+  int unavailable = 0, other = 0, ok = 0;
+  double slowest = 0;
+  for (const Tally& t : tallies) {
+    unavailable += t.unavailable;
+    other += t.other;
+    ok += t.ok;
+    slowest = std::max(slowest, t.slowestMs);
+  }
+  EXPECT_GT(unavailable, 8) << "the outage is answered, not hung";
+  EXPECT_EQ(ok + other, 0) << "nothing but 503 while the store is gone";
+  EXPECT_LT(slowest, 1000) << "errors come fast";
+  EXPECT_TRUE(server.process().running());
+}
+
+TEST(BackendScaleTest, ConnectionsPastTheCapAndSlowHeadersAreClosed) {
+  TempDir dir("limits");
+  BackendServer server(dir.path(), {"--max-connections", "2", "--header-timeout-ms", "300"});
+  const std::string ping = HttpPost(kLoginPath, "{}");
+  int idle1 = ConnectLocal(server.port());
+  int idle2 = ConnectLocal(server.port());
+  ASSERT_GE(idle1, 0);
+  ASSERT_GE(idle2, 0);
+  (void)!write(idle1, "POST /v1/login HTTP/1.1\r\nHost:", 30);  // a header that never ends
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(RawExchange(server.port(), ping, std::chrono::milliseconds(1000)).status, 0) << "over the cap";
+
+  // The slow ones time out, and room is made.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  char byte;
+  EXPECT_EQ(read(idle1, &byte, 1), 0) << "closed by the server";
+  EXPECT_EQ(RawExchange(server.port(), ping).status, 400) << "served again";
+  close(idle1);
+  close(idle2);
+  EXPECT_FALSE(WaitForLine(server.logFile(), "\"connection-cap\"").empty());
+}
+
+}  // namespace
+}  // namespace vexo
