@@ -9,6 +9,8 @@
 #include "game/car/CarStage.h"
 #include "game/car/NiboCarController.h"
 #include "game/car/NiboCarVisuals.h"
+#include "game/core/Poolable.h"
+#include "game/projectile/IProjectile.h"
 
 namespace vexo {
 
@@ -137,7 +139,7 @@ void Blink::OnCast() const {
   car->transform()->SetPosition(p);
 
   if (blinkTemplate) {
-    GameObject* effect = Instantiate(*blinkTemplate);
+    GameObject* effect = Poolable::TryGetPoolable(blinkTemplate);
     if (auto* particles = effect ? effect->GetComponent<ParticleSystem>() : nullptr) {
       particles->transform()->SetPosition(p);
       particles->Play();
@@ -148,8 +150,8 @@ void Blink::OnCast() const {
 void BangSnaps::OnCast() const {
   PlaySound();
   if (!fireballTemplate || !owner) return;
-  GameObject* fireball = Instantiate(*fireballTemplate);
-  auto* projectile = fireball ? fireball->GetComponent<CarProjectile>() : nullptr;
+  GameObject* fireball = Poolable::TryGetPoolable(fireballTemplate);
+  auto* projectile = fireball ? fireball->GetComponent<projectile::IProjectile>() : nullptr;
   if (!projectile) return;
   Transform* muzzle = owner->firePoint ? owner->firePoint.get() : owner->transform();
   projectile->FireInDirection(muzzle->position(), muzzle->forward());

@@ -12,6 +12,7 @@
 #include "engine/scene/Layers.h"
 #include "engine/scene/Reflect.h"
 #include "engine/ui/UIMesh.h"
+#include "game/core/PoolTemplate.h"
 #include "game/data/SimpleLocalizeContainer.h"
 
 namespace vexo {
@@ -71,7 +72,7 @@ class Blink : public NiboSkill {
   void DeCast() const override {}
   float blinkDistance = 5;
   LayerMask roadLayer{0};
-  std::shared_ptr<const Prefab> blinkTemplate;
+  PoolTemplate blinkTemplate;  // a particle effect, from its pool
   int escapeCount = 2;
 };
 
@@ -80,15 +81,7 @@ class BangSnaps : public NiboSkill {
   static void Reflect(FieldTable<BangSnaps>& t);
   void OnCast() const override;
   void DeCast() const override {}
-  std::shared_ptr<const Prefab> fireballTemplate;
-};
-
-// What the fireball skill needs of its projectile; the course's linear
-// projectile implements it.
-class CarProjectile {
- public:
-  virtual ~CarProjectile() = default;
-  virtual void FireInDirection(const Vector3& position, const Vector3& direction) = 0;
+  PoolTemplate fireballTemplate;  // a projectile, from its pool
 };
 
 }  // namespace vexo

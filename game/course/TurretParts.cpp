@@ -24,6 +24,10 @@ void EForwardLauncher::Launch(NiboCarController*, GameObject* projectile, Transf
 }
 
 void RegisterTurretAnimationEvents() {
+  // Handlers add up: registering twice would fire every shot twice.
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
   RegisterAnimationEvent<AnimationController>("OnFire", &AnimationController::OnFire);
   RegisterAnimationEvent<AnimationController>("FireEnded", &AnimationController::FireEnded);
 }

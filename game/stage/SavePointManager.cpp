@@ -3,6 +3,7 @@
 #include "engine/assets/Prefab.h"
 #include "engine/physics/Collider.h"
 #include "engine/tween/Tween.h"
+#include "game/core/Poolable.h"
 #include "game/data/LevelState.h"
 #include "game/stage/LevelManager.h"
 #include "game/stage/StageCar.h"
@@ -20,10 +21,6 @@ bool Armed(const Ref<Collider>& line) { return !line || line->enabled(); }
 
 // ---------------------------------------------------------------------------
 
-std::function<GameObject*(const Prefab&)> BlueCube::takeInstance = [](const Prefab& prefab) {
-  return Instantiate(prefab);
-};
-
 void BlueCube::Reflect(FieldTable<BlueCube>& t) {
   t.Field("destructibleCube", &BlueCube::destructibleCube).Field("openEffect", &BlueCube::openEffect);
 }
@@ -35,16 +32,16 @@ void BlueCube::OnTriggerEnter(Collider&) {
 void BlueCube::Collect() {
   const Vector3 position = transform()->position();
   const Quaternion rotation = transform()->rotation();
-  if (destructibleCube && takeInstance) {
-    if (GameObject* piece = takeInstance(*destructibleCube)) {
+  if (destructibleCube) {
+    if (GameObject* piece = Poolable::TryGetPoolable(destructibleCube)) {
       auto* burst = piece->GetComponentInChildren<StageBurst>(true);
       if (burst) burst->ResetPiece();
       piece->transform()->SetPositionAndRotation(position, rotation);
       if (burst) burst->Bomb();
     }
   }
-  if (openEffect && takeInstance) {
-    if (GameObject* effect = takeInstance(*openEffect)) effect->transform()->SetPositionAndRotation(position, rotation);
+  if (openEffect) {
+    if (GameObject* effect = Poolable::TryGetPoolable(openEffect)) effect->transform()->SetPositionAndRotation(position, rotation);
   }
   gameObject()->SetActive(false);
 }

@@ -9,6 +9,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/scene/Reflect.h"
+#include "game/core/PoolTemplate.h"
 #include "game/stage/ResetObject.h"
 
 namespace vexo {
@@ -27,13 +28,9 @@ class BlueCube : public Behaviour {
   // Bursts the cube where it stands and hides it; a hidden cube counts as collected.
   void Collect();
 
-  // Takes an instance of a template; the object pools install theirs, the
-  // fallback clones the template.
-  static std::function<GameObject*(const Prefab&)> takeInstance;
-
   // --- authored
-  std::shared_ptr<const Prefab> destructibleCube;  // has a StageBurst
-  std::shared_ptr<const Prefab> openEffect;        // particles that play when activated
+  PoolTemplate destructibleCube;  // has a StageBurst; from its pool
+  PoolTemplate openEffect;        // particles that play when activated; from its pool
 };
 
 class SavePoint : public Behaviour {
