@@ -20,6 +20,9 @@
 #include "game/course/CourseTypes.h"
 #include "game/data/DataTypes.h"
 #include "game/data/GameManager.h"
+#include "game/race/AdvertSignals.h"
+#include "game/race/RaceSummary.h"
+#include "game/race/RaceTypes.h"
 #include "game/services/ADManager.h"
 #include "game/services/BackendManager.h"
 #include "game/services/ServiceHooks.h"
@@ -28,7 +31,6 @@
 #include "game/stage/Spanner.h"
 #include "game/stage/StageTypes.h"
 #include "game/ui/DialogSystem.h"
-#include "game/car/CarStage.h"
 #include "game/ui/GameUITypes.h"
 #include "game/ui/LocalizationManager.h"
 #include "game/ui/stage/StageUILink.h"
@@ -76,8 +78,8 @@ void ConnectServices() {
   LevelManager::OnSubmitScore.Subscribe([](const std::string& board, int score) {
     if (BackendManager::instanceExists) BackendManager::instance->SubmitScore(board, score);
   });
-  ADManager::OnAdOpeningEvent.Subscribe([] { CarStage::onAdOpening()(); });
-  ADManager::OnAdClosedEvent.Subscribe([] { CarStage::onAdClosed()(); });
+  ADManager::OnAdOpeningEvent.Subscribe([] { AdvertSignals::onAdOpening()(); });
+  ADManager::OnAdClosedEvent.Subscribe([] { AdvertSignals::onAdClosed()(); });
   // The game-over screen's spanner advert: its reward and failure reach the
   // screen only for the request the screen made, never for another requester's.
   StageUILink::Services& stageAds = StageUILink::services();
@@ -99,6 +101,15 @@ void TellThePlayerWhenSavingFails() {
     }
   }));
 }
+
+// False, with a message naming each missing service, when `services` is incomplete.
+bool InstallRaceServices(const RaceServices::Set& services) {
+  const std::vector<std::string> missing = RaceServices::Missing(services);
+  for (const std::string& name : missing) std::cerr << "cannot start: no '" << name << "' service was provided\n";
+  if (!missing.empty()) return false;
+  RaceServices::Install(services);
+  return true;
+}
 }  // namespace
 
 int FinishGame(int exitCode) {
@@ -110,8 +121,14 @@ int FinishGame(int exitCode) {
   return exitCode == 0 && !saved ? 1 : exitCode;
 }
 
-int SetUpGame(Runner& runner) {
+
+RaceServices::Set GameRaceServices() {
+  return {&DialogSystemRaceDialogs(), &LocalizationRaceTexts(), &PauseScreenRacePause(), &SoundManagerRaceEffects()};
+}
+
+int SetUpGame(Runner& runner, const RaceServices::Set& services) {
   const AppConfig& config = runner.config();
+  if (!InstallRaceServices(services)) return 1;
   ChooseAssetsFolder(config);
   RegisterSceneTypes();
   RegisterAssetsTypes();
@@ -124,14 +141,13 @@ int SetUpGame(Runner& runner) {
   RegisterTweenTypes();
   RegisterCoreTypes();
   RegisterDataTypes();
+  RegisterRaceTypes();
   RegisterStageTypes();
   RegisterCarTypes();
   RegisterGameUITypes();
   RegisterStageUITypes();
   RegisterCourseTypes();
   RegisterServiceTypes();
-  ConnectCourseSound();
-  ConnectStageUI();
   ConnectServices();
   if (config.validateAssets) {
     // Layer names that scene files use.
@@ -155,6 +171,7 @@ int SetUpGame(Runner& runner) {
     InstallUIRendering(world);
     InstallColliderDebugDraw(world);  // F3 shows the colliders
   });
+  runner.AddSummarySource(RaceSummary::Current());
   runner.SetSceneStarter(&SceneManager::LoadSceneNow);
   return -1;
 }

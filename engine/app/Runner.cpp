@@ -86,6 +86,7 @@ int Runner::Run() {
   report["frames"] = frames;
   report["gameSeconds"] = world_->time().time;
   report["wallSeconds"] = wallSeconds;
+  for (const RunSummarySource* source : summarySources_) source->WriteSummary(report);
   world_.reset();
   if (config_.report == "json") std::cout << report.dump() << std::endl;
   return 0;

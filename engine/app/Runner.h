@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/app/AppConfig.h"
+#include "engine/app/RunSummary.h"
 #include "engine/scene/World.h"
 
 namespace vexo {
@@ -29,6 +30,8 @@ class Runner {
   void AddInstaller(Installer installer) { installers_.push_back(std::move(installer)); }
   void SetSceneStarter(SceneStarter starter) { starter_ = std::move(starter); }
   void SetFramePacer(FramePacer pacer) { pacer_ = std::move(pacer); }
+  // Borrowed: `source` must outlive Run().
+  void AddSummarySource(const RunSummarySource& source) { summarySources_.push_back(&source); }
 
   // Returns the process exit code.
   int Run();
@@ -36,8 +39,8 @@ class Runner {
   World& world() { return *world_; }
   const AppConfig& config() const { return config_; }
 
-  // The summary printed by --report json; game code adds its own fields
-  // ("finished", "lapTime", ...) through Report().
+  // The summary printed by --report json: the runner's own fields, then those
+  // of every summary source.
   static nlohmann::json& Report();
 
   // Headless runs advance the clock by exactly this much per frame.
@@ -49,6 +52,7 @@ class Runner {
   std::vector<Installer> installers_;
   SceneStarter starter_;
   FramePacer pacer_;
+  std::vector<const RunSummarySource*> summarySources_;
 };
 
 }  // namespace vexo

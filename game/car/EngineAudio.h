@@ -3,13 +3,13 @@
 // note on snow or on any other ground, a drift screech and the blast.
 #include "engine/audio/AudioSource.h"
 #include "engine/scene/Reflect.h"
-#include "game/stage/StageCar.h"
+#include "game/race/RaceEngineAudio.h"
 
 namespace vexo {
 
 class NiboCarVisuals;
 
-class EngineAudio : public StageEngineAudio {
+class EngineAudio : public RaceEngineAudio {
  public:
   static void Reflect(FieldTable<EngineAudio>& t);
   void Awake() override;

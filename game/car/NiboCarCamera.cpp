@@ -17,11 +17,6 @@ void NiboCarCamera::Reflect(FieldTable<NiboCarCamera>& t) {
       .Field("lookAheadDistance", &C::lookAheadDistance);
 }
 
-Event<>& NiboCarCamera::skipFollowing() {
-  static Event<> e;
-  return e;
-}
-
 void NiboCarCamera::FocusArea::CenterOn(const Vector3& p) {
   left = p.x - size.x / 2;
   right = p.x + size.x / 2;
@@ -46,7 +41,7 @@ void NiboCarCamera::SetFollowCar(NiboCarController* car) {
   followObject = true;
 }
 
-void NiboCarCamera::SetFollowCar(StageCar& car) {
+void NiboCarCamera::SetFollowCar(RaceCar& car) {
   SetFollowCar(car.gameObject()->GetComponentInChildren<NiboCarController>(true));
 }
 

@@ -5,13 +5,14 @@
 // leading ahead of the car in the direction it is dragged.
 #include "engine/core/Event.h"
 #include "engine/scene/Reflect.h"
-#include "game/stage/StageCar.h"
+#include "game/race/RaceCamera.h"
+#include "game/race/RaceCar.h"
 
 namespace vexo {
 
 class NiboCarController;
 
-class NiboCarCamera : public StageCamera {
+class NiboCarCamera : public RaceCamera {
  public:
   struct FocusArea {
     Vector3 center{0};
@@ -28,15 +29,12 @@ class NiboCarCamera : public StageCamera {
 
   void SetFollowCar(NiboCarController* car);
   // The stage's car: follows its controller.
-  void SetFollowCar(StageCar& car) override;
+  void SetFollowCar(RaceCar& car) override;
   void SetFollowing(bool enabled) { followObject = enabled; }
   void SetFollowObject(bool follow) override { SetFollowing(follow); }
   void FocusFollow() override;
   // Stops following for three physics steps (a teleport of the car).
   void SkipFollowingForFrame();
-
-  // Raised by course elements that move the car at once; every active camera skips.
-  static Event<>& skipFollowing();
 
   // --- authored
   float topDownDistance = 50;

@@ -8,7 +8,7 @@
 #include "engine/scene/Reflect.h"
 #include "engine/scene/Transform.h"
 #include "engine/time/Time.h"
-#include "game/car/CarStage.h"
+#include "game/race/RaceHost.h"
 #include "game/car/NiboCarExplosiveBody.h"
 #include "game/car/NiboCarSurface.h"
 
@@ -147,7 +147,7 @@ void NiboCarController::UpdateInput() {
   if (!surfaceParameters) return;
   // Ice and blocked ice keep the throttle open, but only while a race runs:
   // in Intro the clock is stopped and the car must not drive off on its own.
-  if (!CarStage::RaceRunningOrNoStage()) return;
+  if (!RaceHost::RaceRunningOrNoStage()) return;
   if (surfaceParameters->surfaceType == SurfaceType::Force) {
     inputSteering = 0;
     inputMotor = 1;

@@ -24,6 +24,7 @@
 #include "engine/scene/Layers.h"
 #include "game/car/NiboCarSurfaceParameters.h"
 #include "game/core/SyncBounds.h"
+#include "game/race/RaceCarMotion.h"
 
 namespace vexo {
 
@@ -38,7 +39,7 @@ inline constexpr int Controller = -100;  // NiboCarController
 
 class NiboCarExplosiveBody;
 
-class NiboCarController : public Behaviour {
+class NiboCarController : public RaceCarMotion {
  public:
   static void Reflect(FieldTable<NiboCarController>& t);
   NiboCarController();
@@ -61,28 +62,28 @@ class NiboCarController : public Behaviour {
   virtual bool CheckBodyOnExplosionSurface() const;
   virtual void MoveRotation(float steering, float deltaTime);
 
-  // --- operations
-  void setMotor(float value) { inputMotor = value; }
-  void setSteering(float value) { inputSteering = value; }
-  void OnBooster(float duration, float speedMultiply);
-  void OnBooster(float duration, float speedMultiply, const Vector3& addend);
-  void StopBooster();
-  void OnInvisible(float duration) { invisibleCount = duration; }
-  void StopInvisible();
-  void clearVelocity();
-  void ResetController();
-  void Bomb();
+  // --- operations (RaceCarMotion: what course elements and skills do to the car)
+  void setMotor(float value) override { inputMotor = value; }
+  void setSteering(float value) override { inputSteering = value; }
+  void OnBooster(float duration, float speedMultiply) override;
+  void OnBooster(float duration, float speedMultiply, const Vector3& addend) override;
+  void StopBooster() override;
+  void OnInvisible(float duration) override { invisibleCount = duration; }
+  void StopInvisible() override;
+  void clearVelocity() override;
+  void ResetController() override;
+  void Bomb() override;
   bool CanMove() const { return canMove; }
   void SetCanMove(bool value) { canMove = value; }
 
   // --- read-outs
   Rigidbody* getBody();
   Bounds getBounds() const;
-  bool isGrounded() const { return onGround; }
+  bool isGrounded() const override { return onGround; }
   bool HitSurfaceInFrame() const { return hitSurface; }
   // The record of the last step's ground (a default one before the first step).
   const NiboCarSurfaceParameters& getSurfaceParameters() const;
-  SurfaceType getSurfaceType() const;
+  SurfaceType getSurfaceType() const override;
   float getForwardVelocity() const { return forwardVelocity; }
   float getLateralVelocity() const { return rightVelocity; }
   float getGroundVelocity() const { return groundVelocity; }
@@ -104,7 +105,7 @@ class NiboCarController : public Behaviour {
   Vector3 getGroundPosition() const;
   float getBoostMultiplier() const { return boostMultiplier; }
   float getInvisibleCount() const { return invisibleCount; }
-  bool IsInvisible() const { return invisibleCount > 0; }
+  bool IsInvisible() const override { return invisibleCount > 0; }
   bool hasHitGround(float minDownwardVelocity) const { return hitGround && minDownwardVelocity <= hitGroundForce; }
   bool isHittingSide() const { return hitSideStay; }
   bool hasHitSide(float minForce) const { return hitSide && minForce <= hitSideForce; }

@@ -3,7 +3,7 @@
 #include "engine/core/Random.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Reflect.h"
-#include "game/car/CarStage.h"
+#include "game/race/RaceHost.h"
 #include "game/car/NiboCarController.h"
 #include "game/car/NiboCarVisuals.h"
 
@@ -57,7 +57,7 @@ void NiboCarExplosiveBody::Prepare() {
 
 bool NiboCarExplosiveBody::hasExploded() const {
   if (exploded) return true;
-  CarStageHost* host = CarStage::Host();
+  RaceHost* host = RaceHost::Current();
   return host && host->CurrentGameState() != GameState::Play;
 }
 

@@ -9,7 +9,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Transform.h"
-#include "game/stage/StageCar.h"
+#include "game/race/RaceCar.h"
 
 namespace vexo {
 
@@ -29,9 +29,9 @@ struct OriginalPosition {
   Quaternion rotation;
 };
 
-// The stage sees the car through this component (StageCar is an interface
-// header of the stage module; the car never links the stage).
-class NiboCarExplosiveBody : public StageCar {
+// The race sees the car through this component (RaceCar, from the race
+// contract that the car and the stage both build on).
+class NiboCarExplosiveBody : public RaceCar {
  public:
   static void Reflect(FieldTable<NiboCarExplosiveBody>& t);
   void Start() override;
@@ -65,7 +65,7 @@ class NiboCarExplosiveBody : public StageCar {
   bool exploded = false;
   Ref<Transform> spawnPoint;
   Vector3 tempRestorePosition{0};
-  // OnExplode (from StageCar) is raised once per explosion.
+  // OnExplode (from RaceCar) is raised once per explosion.
 
  private:
   bool started_ = false;

@@ -6,11 +6,13 @@
 #include "engine/assets/Prefab.h"
 #include "engine/input/Input.h"
 #include "engine/time/Time.h"
-#include "game/car/CarStage.h"
 #include "game/car/NiboCarController.h"
 #include "game/car/NiboCarVisuals.h"
 #include "game/car/SkillInputUI.h"
 #include "game/car/SpeedPanel.h"
+#include "game/race/AdvertSignals.h"
+#include "game/race/RaceHost.h"
+#include "game/race/RaceServices.h"
 
 namespace vexo {
 
@@ -102,31 +104,30 @@ void NiboCarMobileInput::Start() {
 }
 
 void NiboCarMobileInput::OnEnable() {
-  adOpenToken_ = CarStage::onAdOpening().Subscribe(this, [this] { OpenAd(); });
-  adCloseToken_ = CarStage::onAdClosed().Subscribe(this, [this] { ClosedAd(); });
+  adOpenToken_ = AdvertSignals::onAdOpening().Subscribe(this, [this] { OpenAd(); });
+  adCloseToken_ = AdvertSignals::onAdClosed().Subscribe(this, [this] { ClosedAd(); });
 }
 
 void NiboCarMobileInput::OnDisable() {
-  CarStage::onAdOpening().Unsubscribe(adOpenToken_);
-  CarStage::onAdClosed().Unsubscribe(adCloseToken_);
+  AdvertSignals::onAdOpening().Unsubscribe(adOpenToken_);
+  AdvertSignals::onAdClosed().Unsubscribe(adCloseToken_);
 }
 
 void NiboCarMobileInput::PauseGame() {
-  if (auto& raise = CarStage::services().raisePause) raise();
-  if (CarStageHost* host = CarStage::Host()) host->PauseRace();
+  RaceServices::Pause().RaisePause();
+  if (RaceHost* host = RaceHost::Current()) host->PauseRace();
 }
 
 void NiboCarMobileInput::Update() {
   if (playingAd) return;
-  CarStageHost* host = CarStage::Host();
+  RaceHost* host = RaceHost::Current();
   // A car page outside a stage (a test track) drives as if racing.
   const GameState state = host ? host->CurrentGameState() : GameState::Play;
-  const auto& services = CarStage::services();
   NiboCarController* car = carController.get();
 
   if (Input::GetKeyDown(KeyCode::Escape) || Input::GetKeyDown(pauseKey)) {
-    if (services.isPopupShown && services.isPopupShown()) {
-      if (services.hidePopup) services.hidePopup();
+    if (RaceDialogs& dialogs = RaceServices::Dialogs(); dialogs.IsPopupShown()) {
+      dialogs.HidePopup();
     } else if (state == GameState::Intro || state == GameState::Play) {
       PauseGame();
     }
@@ -219,7 +220,7 @@ void NiboCarMobileInput::Update() {
     if (!enabled || !slot) return;
     if (touched) {
       if (stopTimer) {
-        if (CarStageHost* h = CarStage::Host()) h->StartRace();
+        if (RaceHost* h = RaceHost::Current()) h->StartRace();
         stopTimer = false;
       }
       slot->OnPressed();

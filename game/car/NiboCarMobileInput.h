@@ -10,7 +10,7 @@
 #include "engine/input/KeyCode.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
-#include "game/car/CanvasUI.h"
+#include "game/core/CanvasUI.h"
 #include "game/car/NiboSkill.h"
 
 namespace vexo {

@@ -1,16 +1,12 @@
 #pragma once
 // The ground's driving record: how a surface scales the car's steering,
 // acceleration, top speed and frictions, and which special ground it is.
-#include <cstdint>
 #include <string>
 
 #include "engine/scene/Reflect.h"
+#include "game/race/SurfaceType.h"
 
 namespace vexo {
-
-enum class SurfaceType : std::int32_t { Base = 0, Ice = 1, Bomb = 2, Reverse = 3, Force = 4 };
-VEXO_ENUM(SurfaceType, {SurfaceType::Base, "Base"}, {SurfaceType::Ice, "Ice"}, {SurfaceType::Bomb, "Bomb"},
-          {SurfaceType::Reverse, "Reverse"}, {SurfaceType::Force, "Force"})
 
 struct NiboCarSurfaceParameters {
   static void Reflect(FieldTable<NiboCarSurfaceParameters>& t);

@@ -6,11 +6,11 @@
 #include "engine/core/Random.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/ParticleSystem.h"
-#include "game/car/CarStage.h"
 #include "game/car/NiboCarController.h"
 #include "game/car/NiboCarVisuals.h"
 #include "game/core/Poolable.h"
 #include "game/projectile/IProjectile.h"
+#include "game/race/RaceServices.h"
 
 namespace vexo {
 
@@ -79,9 +79,7 @@ std::shared_ptr<const AudioClip> NiboSkill::GetRandomClip() const {
 }
 
 void NiboSkill::PlaySound() const {
-  auto& play = CarStage::services().playEffect;
-  if (!play) return;
-  if (auto clip = GetRandomClip()) play(clip, 1.0f);
+  if (auto clip = GetRandomClip()) RaceServices::Effects().PlayEffect(clip, 1.0f);
 }
 
 void Booster::OnCast() const {

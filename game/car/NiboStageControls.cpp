@@ -11,7 +11,7 @@ void NiboStageControls::Awake() {
   if (!page) page.Reset(gameObject()->GetComponent<NiboCarMobileInput>());
 }
 
-void NiboStageControls::LazyLoad(StageCar& car, const NiboCarDataSet& carData) {
+void NiboStageControls::LazyLoad(RaceCar& car, const NiboCarDataSet& carData) {
   if (!page) return;
   auto* visuals = car.gameObject()->GetComponentInChildren<NiboCarVisuals>(true);
   page->LazyLoad(visuals, carData.skill_1.Get(), carData.skill_2.Get());

@@ -1,15 +1,12 @@
 #include "game/car/SurfaceTip.h"
 
-#include "game/car/CarStage.h"
 #include "game/car/NiboCarController.h"
+#include "game/race/RaceServices.h"
 
 namespace vexo {
 
 namespace {
-std::string Lookup(const std::string& key) {
-  auto& lookup = CarStage::services().dynamicText;
-  return lookup ? lookup(key) : key;
-}
+std::string Lookup(const std::string& key) { return RaceServices::Texts().GetDynamicText(key); }
 std::string Fill(const std::string& format, const std::string& value) {
   std::string out = format;
   const auto at = out.find("{0}");

@@ -4,7 +4,6 @@
 
 #include "engine/scene/GameObject.h"
 #include "engine/time/Time.h"
-#include "game/car/NiboCarController.h"
 #include "game/course/Targetter.h"
 #include "game/course/TurretParts.h"
 
@@ -26,7 +25,7 @@ void AttackAffector::Awake() { mLauncher.Reset(GetComponent<EnemyLauncher>()); }
 void AttackAffector::Start() {
   SwitchTarget::Start();
   if (targetter) {
-    targetter->acquiredTarget.Subscribe(this, [this](NiboCarController* car) { OnAcquiredTarget(car); });
+    targetter->acquiredTarget.Subscribe(this, [this](RaceCarMotion* car) { OnAcquiredTarget(car); });
     targetter->lostTarget.Subscribe(this, [this] { OnLostTarget(); });
   }
   fireCount = fireDelay;
@@ -47,12 +46,12 @@ void AttackAffector::OnDisable() {
   relay_.Reset();
 }
 
-void AttackAffector::OnAcquiredTarget(NiboCarController* car) { trackingTarget.Reset(car); }
+void AttackAffector::OnAcquiredTarget(RaceCarMotion* car) { trackingTarget.Reset(car); }
 
 void AttackAffector::OnLostTarget() { trackingTarget.Reset(); }
 
 void AttackAffector::Update() {
-  NiboCarController* car = trackingTarget.get();
+  RaceCarMotion* car = trackingTarget.get();
   if (!mSwitch || !car) return;
   const float dt = Time::deltaTime();
   if (rotatable && aimHeader) {

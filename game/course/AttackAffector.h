@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/scene/Reflect.h"
-#include "game/car/NiboCarController.h"
+#include "game/race/RaceCarMotion.h"
 #include "engine/scene/Transform.h"
 #include "game/core/PoolTemplate.h"
 #include "game/core/Poolable.h"
@@ -29,7 +29,7 @@ class AttackAffector : public SwitchTarget {
   void Update() override;
   void OnReset() override;
 
-  void OnAcquiredTarget(NiboCarController* car);
+  void OnAcquiredTarget(RaceCarMotion* car);
   void OnLostTarget();
   void FireProjectile();
   // The animation's moment of the shot.
@@ -47,7 +47,7 @@ class AttackAffector : public SwitchTarget {
   Ref<AnimationController> animController;
 
   // --- runtime
-  Ref<NiboCarController> trackingTarget;
+  Ref<RaceCarMotion> trackingTarget;
   std::vector<Ref<Poolable>> mProjectiles;  // fired since the last reset
   float fireCount = 0;
   bool rotatable = true;

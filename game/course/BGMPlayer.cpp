@@ -1,7 +1,7 @@
 #include "game/course/BGMPlayer.h"
 
 #include "engine/scene/GameObject.h"
-#include "game/car/CarStage.h"
+#include "game/race/AdvertSignals.h"
 #include "game/course/SoundManager.h"
 
 namespace vexo {
@@ -24,15 +24,15 @@ void BGMPlayer::Start() {
   if (!sceneBGM) return;
   if (SoundManager* sound = Service(); sound && playOnStart) sound->BgmFadeIn(sceneBGM, fadeInDuration, 1);
   // The advert service raises these; without one they are simply never raised.
-  adOpening_ = CarStage::onAdOpening().Subscribe(this, [this] { StopBgm(); });
-  adClosed_ = CarStage::onAdClosed().Subscribe(this, [this] { ReplayBgm(); });
+  adOpening_ = AdvertSignals::onAdOpening().Subscribe(this, [this] { StopBgm(); });
+  adClosed_ = AdvertSignals::onAdClosed().Subscribe(this, [this] { ReplayBgm(); });
   subscribed_ = true;
 }
 
 void BGMPlayer::OnDisable() {
   if (!subscribed_) return;
-  CarStage::onAdOpening().Unsubscribe(adOpening_);
-  CarStage::onAdClosed().Unsubscribe(adClosed_);
+  AdvertSignals::onAdOpening().Unsubscribe(adOpening_);
+  AdvertSignals::onAdClosed().Unsubscribe(adClosed_);
   subscribed_ = false;
 }
 

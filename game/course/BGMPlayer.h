@@ -7,7 +7,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Event.h"
 #include "engine/scene/Reflect.h"
-#include "game/stage/StageCar.h"
+#include "game/race/RaceMusic.h"
 
 namespace vexo {
 
@@ -43,10 +43,10 @@ class BGMPlayer : public Behaviour {
   bool subscribed_ = false;
 };
 
-// The level manager's view of the music (StageMusic) on top of a BGMPlayer on
+// The level manager's view of the music (RaceMusic) on top of a BGMPlayer on
 // the same object: the first start of a scene fades in the scene's clip, a
 // start after a restart fades the clip already playing back in.
-class BGMStageMusic : public StageMusic {
+class BGMStageMusic : public RaceMusic {
  public:
   static void Reflect(FieldTable<BGMStageMusic>& t);
   void Awake() override;

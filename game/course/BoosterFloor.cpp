@@ -2,7 +2,7 @@
 
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
-#include "game/car/NiboCarController.h"
+#include "game/race/RaceCarMotion.h"
 
 namespace vexo {
 
@@ -19,7 +19,7 @@ void BoosterFloor::Awake() { mCollider.Reset(GetComponent<Collider>()); }
 
 void BoosterFloor::OnTriggerEnter(Collider& other) {
   if (!mSwitch) return;
-  auto* car = other.gameObject()->GetComponent<NiboCarController>();
+  auto* car = other.gameObject()->GetComponent<RaceCarMotion>();
   if (!car) return;
   const Vector3 push = transform()->forward() * quickBoostAddend + transform()->up() * jumpBoostAddend;
   car->OnBooster(boosterDuration, boostMultiplier, push);

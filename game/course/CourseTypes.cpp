@@ -1,7 +1,6 @@
 #include "game/course/CourseTypes.h"
 
 #include "engine/scene/Reflect.h"
-#include "game/car/CarStage.h"
 #include "game/course/AttackAffector.h"
 #include "game/course/BGMPlayer.h"
 #include "game/course/BoosterFloor.h"
@@ -26,6 +25,7 @@
 #include "game/course/TeleportFloor.h"
 #include "game/course/TurretParts.h"
 #include "game/projectile/ProjectileTypes.h"
+#include "game/race/RaceServices.h"
 
 namespace vexo {
 
@@ -64,10 +64,18 @@ void RegisterCourseTypes() {
   projectile::RegisterProjectileTypes();
 }
 
-void ConnectCourseSound() {
-  CarStage::services().playEffect = [](const std::shared_ptr<const AudioClip>& clip, float pitch) {
+namespace {
+class SoundManagerEffects final : public RaceEffects {
+ public:
+  void PlayEffect(const std::shared_ptr<const AudioClip>& clip, float pitch) override {
     if (SoundManager::instanceExists) SoundManager::instance->Play(clip, SoundManager::Sound::Effect, pitch);
-  };
+  }
+};
+}  // namespace
+
+RaceEffects& SoundManagerRaceEffects() {
+  static SoundManagerEffects effects;
+  return effects;
 }
 
 }  // namespace vexo

@@ -2,11 +2,13 @@
 
 namespace vexo {
 
+class RaceEffects;
+
 // Names the course elements and the sound components for scene files.
 void RegisterCourseTypes();
 
-// Routes the car's effect sounds (skills) through the sound service; without
-// a SoundManager in the run they stay silent. Call once at start-up.
-void ConnectCourseSound();
+// The sound service's effect channel as the race's effect sound (the car's
+// skills); silent while the run has no SoundManager. The app installs it.
+RaceEffects& SoundManagerRaceEffects();
 
 }  // namespace vexo

@@ -11,7 +11,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Reflect.h"
 #include "game/core/PoolTemplate.h"
-#include "game/stage/StageCar.h"
+#include "game/race/RaceBurst.h"
 
 namespace vexo {
 
@@ -27,7 +27,7 @@ class DestructiblePiece : public Behaviour {
   Vector3 startingLocalPosition{0};
 };
 
-class Destructible : public StageBurst {
+class Destructible : public RaceBurst {
  public:
   static void Reflect(FieldTable<Destructible>& t);
 

@@ -11,10 +11,10 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Reflect.h"
 #include "engine/scene/Transform.h"
-#include "game/car/SimpleBombTrigger.h"
+#include "game/race/BombTriggerTarget.h"
 #include "game/core/ExplosionParts.h"
 #include "game/core/PoolTemplate.h"
-#include "game/stage/ResetObject.h"
+#include "game/race/ResetObject.h"
 
 namespace vexo {
 

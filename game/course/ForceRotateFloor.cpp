@@ -1,7 +1,7 @@
 #include "game/course/ForceRotateFloor.h"
 
 #include "engine/scene/GameObject.h"
-#include "game/car/NiboCarController.h"
+#include "game/race/RaceCarMotion.h"
 
 namespace vexo {
 
@@ -16,10 +16,10 @@ void ForceRotateFloor::Awake() { mCollider.Reset(GetComponent<Collider>()); }
 
 void ForceRotateFloor::OnTriggerEnter(Collider& other) {
   if (!mSwitch) return;
-  auto* car = other.gameObject()->GetComponent<NiboCarController>();
+  auto* car = other.gameObject()->GetComponent<RaceCarMotion>();
   if (!car) return;
   if (forwardTransform) car->transform()->SetEulerAngles(forwardTransform->eulerAngles());
-  car->inputSteering = 0;
+  car->setSteering(0);
   if (useForceCount) {
     ++count;
     if (count == forceCount && mCollider) mCollider->SetEnabled(false);

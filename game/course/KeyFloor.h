@@ -7,7 +7,7 @@
 #include "engine/scene/Reflect.h"
 #include "engine/scene/Transform.h"
 #include "game/course/SFXObject.h"
-#include "game/stage/ResetObject.h"
+#include "game/race/ResetObject.h"
 
 namespace vexo {
 

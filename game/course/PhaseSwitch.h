@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/scene/Reflect.h"
-#include "game/stage/ResetObject.h"
+#include "game/race/ResetObject.h"
 
 namespace vexo {
 

@@ -6,7 +6,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/scene/Reflect.h"
 #include "game/course/SwitchTarget.h"
-#include "game/stage/ResetObject.h"
+#include "game/race/ResetObject.h"
 
 namespace vexo {
 

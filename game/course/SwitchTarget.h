@@ -3,7 +3,7 @@
 // later by a switch plate (SwitchObject) or a target's health phase; moving
 // platforms and turrets build on it as well as the floors here.
 #include "engine/scene/Reflect.h"
-#include "game/stage/ResetObject.h"
+#include "game/race/ResetObject.h"
 
 namespace vexo {
 

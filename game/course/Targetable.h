@@ -4,7 +4,7 @@
 // or switched off). Setting currentHealth or ChangeHealth never kills.
 #include "engine/core/Event.h"
 #include "engine/scene/Reflect.h"
-#include "game/stage/ResetObject.h"
+#include "game/race/ResetObject.h"
 
 namespace vexo {
 

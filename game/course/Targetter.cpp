@@ -2,12 +2,11 @@
 
 #include "engine/physics/Collider.h"
 #include "engine/scene/GameObject.h"
-#include "game/car/NiboCarController.h"
 
 namespace vexo {
 
 void Targetter::OnTriggerEnter(Collider& other) {
-  auto* car = other.gameObject()->GetComponent<NiboCarController>();
+  auto* car = other.gameObject()->GetComponent<RaceCarMotion>();
   if (!car) return;
   target.Reset(car);
   acquiredTarget.Invoke(car);

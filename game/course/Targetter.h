@@ -3,7 +3,7 @@
 // anything leaving.
 #include "engine/core/Event.h"
 #include "engine/scene/Reflect.h"
-#include "game/car/NiboCarController.h"
+#include "game/race/RaceCarMotion.h"
 
 namespace vexo {
 
@@ -17,8 +17,8 @@ class Targetter : public Behaviour {
   void RemoveTarget() { target.Reset(); }
 
   // --- runtime
-  Ref<NiboCarController> target;
-  Event<NiboCarController*> acquiredTarget;
+  Ref<RaceCarMotion> target;
+  Event<RaceCarMotion*> acquiredTarget;
   Event<> lostTarget;
 };
 

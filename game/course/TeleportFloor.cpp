@@ -1,9 +1,9 @@
 #include "game/course/TeleportFloor.h"
 
 #include "engine/scene/GameObject.h"
-#include "game/car/NiboCarCamera.h"
-#include "game/car/NiboCarController.h"
 #include "game/core/Poolable.h"
+#include "game/race/RaceCamera.h"
+#include "game/race/RaceCarMotion.h"
 
 namespace vexo {
 
@@ -26,7 +26,7 @@ void TeleportFloor::OnTriggerEnter(Collider& other) {
   GameObject* entering = other.gameObject();
   entering->transform()->SetPosition(arrival);
   if (initalizeVelocity) {
-    if (auto* car = entering->GetComponent<NiboCarController>()) car->clearVelocity();
+    if (auto* car = entering->GetComponent<RaceCarMotion>()) car->clearVelocity();
   }
 
   // Without its effect the portal still moves things but neither counts the use nor sounds.
@@ -38,7 +38,7 @@ void TeleportFloor::OnTriggerEnter(Collider& other) {
   } else {
     blink->transform()->SetPosition(arrival);
   }
-  NiboCarCamera::skipFollowing().Invoke();
+  RaceCamera::skipFollowing().Invoke();
 
   if (usePortalCount) {
     ++count;

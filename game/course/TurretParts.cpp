@@ -17,7 +17,7 @@ void AnimationController::ResetAnimation() {
   animator->Evaluate(0);
 }
 
-void EForwardLauncher::Launch(NiboCarController*, GameObject* projectile, Transform* firingPoint) {
+void EForwardLauncher::Launch(RaceCarMotion*, GameObject* projectile, Transform* firingPoint) {
   auto* flight = projectile ? projectile->GetComponent<projectile::IProjectile>() : nullptr;
   if (!flight || !firingPoint) return;
   flight->FireInDirection(firingPoint->position(), firingPoint->forward());

@@ -8,7 +8,7 @@
 
 namespace vexo {
 
-class NiboCarController;
+class RaceCarMotion;
 
 // Beside the turret's animation state machine. The fire animation calls
 // OnFire at the moment of the shot and FireEnded at its end.
@@ -31,13 +31,13 @@ class AnimationController : public Behaviour {
 
 class EnemyLauncher : public Behaviour {
  public:
-  virtual void Launch(NiboCarController* target, GameObject* projectile, Transform* firingPoint) = 0;
+  virtual void Launch(RaceCarMotion* target, GameObject* projectile, Transform* firingPoint) = 0;
 };
 
 // Fires straight out of the muzzle, whatever the target.
 class EForwardLauncher : public EnemyLauncher {
  public:
-  void Launch(NiboCarController* target, GameObject* projectile, Transform* firingPoint) override;
+  void Launch(RaceCarMotion* target, GameObject* projectile, Transform* firingPoint) override;
 };
 
 // Registers the animation events the turret's clips call.

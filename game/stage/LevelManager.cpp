@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
-#include "engine/app/Runner.h"
 #include "engine/assets/Prefab.h"
 #include "engine/core/Log.h"
+#include "engine/time/Time.h"
 #include "game/data/GameManager.h"
+#include "game/race/RaceSummary.h"
 #include "game/stage/SavePointManager.h"
 #include "game/stage/Spanner.h"
 #include "game/stage/Timer.h"
@@ -32,11 +33,11 @@ void LevelManager::Reflect(FieldTable<LevelManager>& t) {
 
 void LevelManager::Awake() {
   Singleton<LevelManager>::Awake();
-  if (isInstance()) CarStage::SetHost(this, this);
+  if (isInstance()) RaceHost::Register(this, this);
 }
 
 void LevelManager::OnDestroy() {
-  CarStage::ClearHost(this);
+  RaceHost::Unregister(this);
   Singleton<LevelManager>::OnDestroy();
 }
 
@@ -53,9 +54,9 @@ void LevelManager::FirstFrame() {
   const auto prefab = carData->mCar.Get();
   if (!prefab) return;
   GameObject* carObject = Instantiate(*prefab);
-  StageCar* car = carObject->GetComponentInChildren<StageCar>(true);
+  RaceCar* car = carObject->GetComponentInChildren<RaceCar>(true);
   if (!car) {
-    Log::Error("car template '" + prefab->path() + "' has no StageCar component");
+    Log::Error("car template '" + prefab->path() + "' has no RaceCar component");
     return;
   }
   m_Car = car;
@@ -65,7 +66,7 @@ void LevelManager::FirstFrame() {
   if (m_Camera) m_Camera->SetFollowCar(*car);
   // A virtual call, so a derived stage (the tutorial) gets its own version.
   explodeConn_ = ScopedConnection(car->OnExplode, car->OnExplode.Subscribe(this, [this] { ExplodeCar(); }));
-  engineAudio = carObject->GetComponentInChildren<StageEngineAudio>(true);
+  engineAudio = carObject->GetComponentInChildren<RaceEngineAudio>(true);
   LazyLoad(*carData);
 
   if (timer) {
@@ -137,12 +138,7 @@ void LevelManager::FinishRace() {
   if (winGameScreen) winGameScreen->DisplayScreen(record, crown, crownReward, cubeReward);
   if (m_Currency) m_Currency->SlideDown();
 
-  auto& report = Runner::Report();
-  report["finished"] = true;
-  report["lapTime"] = timer ? timer->currentTime : 0.0f;
-  report["crown"] = crown;
-  report["gemsEarned"] = crownReward + cubeReward;
-  report["explosions"] = explosions;
+  RaceSummary::Current().RecordFinish({timer ? timer->currentTime : 0.0f, crown, crownReward + cubeReward}, explosions);
 }
 
 void LevelManager::Pause() {
@@ -187,7 +183,7 @@ void LevelManager::ExitLevel() {
 void LevelManager::ExplodeCar() {
   SetGameState(GameState::GameOver);
   ++explosions;
-  Runner::Report()["explosions"] = explosions;
+  RaceSummary::Current().RecordExplosions(explosions);
   if (mobileInput) mobileInput->Explosived();
   if (bgmPlayer) bgmPlayer->PauseBgm();
   if (timer) {

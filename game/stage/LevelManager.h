@@ -12,10 +12,15 @@
 
 #include "engine/core/Event.h"
 #include "engine/scene/Reflect.h"
-#include "game/car/CarStage.h"
 #include "game/core/Singleton.h"
-#include "game/stage/GameState.h"
-#include "game/stage/StageCar.h"
+#include "game/race/GameState.h"
+#include "game/race/RaceCamera.h"
+#include "game/race/RaceCar.h"
+#include "game/race/RaceControls.h"
+#include "game/race/RaceEngineAudio.h"
+#include "game/race/RaceHost.h"
+#include "game/race/RaceMusic.h"
+#include "game/race/RaceScreens.h"
 
 namespace vexo {
 
@@ -24,9 +29,9 @@ class SavePointManager;
 class Timer;
 struct NiboCarDataSet;
 
-// Also the car's stage host (CarStage): the driving page starts and pauses
-// the race through it, and the car reads the state from it.
-class LevelManager : public Singleton<LevelManager>, public CarStageHost {
+// Also the race host (RaceHost): the driving page starts and pauses the race
+// through it, and the car reads the state from it.
+class LevelManager : public Singleton<LevelManager>, public RaceHost {
  public:
   static void Reflect(FieldTable<LevelManager>& t);
 
@@ -40,7 +45,7 @@ class LevelManager : public Singleton<LevelManager>, public CarStageHost {
   void OnDestroy() override;
   void Start() override { FirstFrame(); }
 
-  // --- CarStageHost
+  // --- RaceHost
   GameState CurrentGameState() const override { return gameState; }
   void PauseRace() override { Pause(); }
 
@@ -72,17 +77,17 @@ class LevelManager : public Singleton<LevelManager>, public CarStageHost {
 
   // --- authored
   bool testMode = false;
-  Ref<StageCamera> m_Camera;
+  Ref<RaceCamera> m_Camera;
   Ref<SavePointManager> saveManager;
-  Ref<StageMusic> bgmPlayer;
-  Ref<StageWinScreen> winGameScreen;
+  Ref<RaceMusic> bgmPlayer;
+  Ref<RaceWinScreen> winGameScreen;
   Ref<vexo::Timer> timer;
-  Ref<StageControls> mobileInput;
-  Ref<StageGameOverScreen> gameOverScreen;
+  Ref<RaceControls> mobileInput;
+  Ref<RaceGameOverScreen> gameOverScreen;
   Ref<CurrencyInGame> m_Currency;
   // --- runtime
-  Ref<StageCar> m_Car;
-  Ref<StageEngineAudio> engineAudio;
+  Ref<RaceCar> m_Car;
+  Ref<RaceEngineAudio> engineAudio;
   bool restart = false;
   GameState oldGameState = GameState::Intro;
   GameState gameState = GameState::Intro;

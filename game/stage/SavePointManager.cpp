@@ -6,7 +6,8 @@
 #include "game/core/Poolable.h"
 #include "game/data/LevelState.h"
 #include "game/stage/LevelManager.h"
-#include "game/stage/StageCar.h"
+#include "game/race/RaceBurst.h"
+#include "game/race/RaceCar.h"
 #include "game/stage/Timer.h"
 
 namespace vexo {
@@ -34,7 +35,7 @@ void BlueCube::Collect() {
   const Quaternion rotation = transform()->rotation();
   if (destructibleCube) {
     if (GameObject* piece = Poolable::TryGetPoolable(destructibleCube)) {
-      auto* burst = piece->GetComponentInChildren<StageBurst>(true);
+      auto* burst = piece->GetComponentInChildren<RaceBurst>(true);
       if (burst) burst->ResetPiece();
       piece->transform()->SetPositionAndRotation(position, rotation);
       if (burst) burst->Bomb();
@@ -126,7 +127,7 @@ void SavePointManager::OnEnable() {
 
 void SavePointManager::OnDisable() { savePointConn_.Disconnect(); }
 
-void SavePointManager::InitalizeCar(StageCar& car) {
+void SavePointManager::InitalizeCar(RaceCar& car) {
   spawnObject = &car;
   checkPoint = startingPoint;
   car.SetSpawnPoint(startingPoint.get());

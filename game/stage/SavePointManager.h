@@ -10,13 +10,13 @@
 #include "engine/core/Event.h"
 #include "engine/scene/Reflect.h"
 #include "game/core/PoolTemplate.h"
-#include "game/stage/ResetObject.h"
+#include "game/race/ResetObject.h"
 
 namespace vexo {
 
 class Collider;
 class Prefab;
-class StageCar;
+class RaceCar;
 struct StageSaveState;
 
 class BlueCube : public Behaviour {
@@ -29,7 +29,7 @@ class BlueCube : public Behaviour {
   void Collect();
 
   // --- authored
-  PoolTemplate destructibleCube;  // has a StageBurst; from its pool
+  PoolTemplate destructibleCube;  // has a RaceBurst; from its pool
   PoolTemplate openEffect;        // particles that play when activated; from its pool
 };
 
@@ -80,7 +80,7 @@ class SavePointManager : public Behaviour {
   void OnDisable() override;
 
   // Takes the cloned car and places it at the start.
-  void InitalizeCar(StageCar& car);
+  void InitalizeCar(RaceCar& car);
   // Hides the cubes collected in earlier finished runs.
   void InitalizeBlueCube(const StageSaveState& saveState);
   // One flag per cube, true when collected (earlier runs included).
@@ -97,7 +97,7 @@ class SavePointManager : public Behaviour {
   std::vector<Ref<BlueCube>> m_BlueCube;
   std::vector<Ref<Respawner>> spanwer;
   // --- runtime
-  Ref<StageCar> spawnObject;
+  Ref<RaceCar> spawnObject;
   int saveIndex = 0;
   int initCubeCount = 0;
   Ref<Transform> checkPoint;

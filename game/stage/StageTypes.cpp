@@ -2,7 +2,7 @@
 
 #include "engine/scene/Reflect.h"
 #include "game/stage/LevelManager.h"
-#include "game/stage/ResetObject.h"
+#include "game/race/RaceTypes.h"
 #include "game/stage/SavePointManager.h"
 #include "game/stage/SceneLoader.h"
 #include "game/stage/Spanner.h"
@@ -12,14 +12,12 @@
 namespace vexo {
 
 void RegisterStageTypes() {
+  RegisterRaceTypes();  // stage scenes hold the course reset components
   RegisterComponent<LevelManager>("LevelManager");
   RegisterComponent<SceneLoader>("SceneLoader");
   RegisterComponent<TitlePrompt>("TitlePrompt");
   RegisterComponent<Timer>("Timer");
   RegisterComponent<DisplayLapTime>("DisplayLapTime");
-  RegisterComponent<ResetContainer>("ResetContainer");
-  RegisterComponent<Respawner>("Respawner");
-  RegisterComponent<ResetTransform>("ResetTransform");
   RegisterComponent<SavePointManager>("SavePointManager");
   RegisterComponent<SavePoint>("SavePoint");
   RegisterComponent<EndPoint>("EndPoint");

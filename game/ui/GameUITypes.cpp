@@ -1,6 +1,7 @@
 #include "game/ui/GameUITypes.h"
 
 #include "engine/scene/Reflect.h"
+#include "game/race/RaceServices.h"
 #include "game/ui/DialogSystem.h"
 #include "game/ui/DynamicTextTable.h"
 #include "game/ui/LocalizationManager.h"
@@ -9,6 +10,29 @@
 #include "game/ui/style/StyleTypes.h"
 
 namespace vexo {
+
+namespace {
+class DialogSystemDialogs final : public RaceDialogs {
+ public:
+  bool IsPopupShown() const override { return DialogSystem::DisplayingPopup(); }
+  void HidePopup() override { DialogSystem::HideNotice(); }
+};
+
+class LocalizationTexts final : public RaceTexts {
+ public:
+  std::string GetDynamicText(const std::string& key) const override { return LocalizationManager::GetDynamicText(key); }
+};
+}  // namespace
+
+RaceDialogs& DialogSystemRaceDialogs() {
+  static DialogSystemDialogs dialogs;
+  return dialogs;
+}
+
+RaceTexts& LocalizationRaceTexts() {
+  static LocalizationTexts texts;
+  return texts;
+}
 
 void RegisterGameUITypes() {
   RegisterUIStyleTypes();

@@ -4,11 +4,11 @@
 // are left.
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
-#include "game/stage/StageCar.h"
+#include "game/race/RaceScreens.h"
 
 namespace vexo {
 
-class GameOverScreen : public StageGameOverScreen {
+class GameOverScreen : public RaceGameOverScreen {
  public:
   static void Reflect(FieldTable<GameOverScreen>& t);
 

@@ -4,7 +4,7 @@
 // master volume.
 #include "engine/core/Event.h"
 #include "engine/ui/Selectable.h"
-#include "game/car/CanvasUI.h"
+#include "game/core/CanvasUI.h"
 
 namespace vexo {
 

@@ -1,7 +1,7 @@
 #include "game/ui/stage/StageUITypes.h"
 
 #include "engine/scene/Reflect.h"
-#include "game/car/CarStage.h"
+#include "game/race/RaceServices.h"
 #include "game/ui/stage/GameOverScreen.h"
 #include "game/ui/stage/GemAnimator.h"
 #include "game/ui/stage/PauseScreen.h"
@@ -9,6 +9,13 @@
 #include "game/ui/stage/WinGameScreen.h"
 
 namespace vexo {
+
+namespace {
+class PauseScreenPause final : public RacePause {
+ public:
+  void RaisePause() override { PauseScreen::OnPause(); }
+};
+}  // namespace
 
 void RegisterStageUITypes() {
   RegisterComponent<UIParticles>("UIParticles");
@@ -18,6 +25,9 @@ void RegisterStageUITypes() {
   RegisterComponent<PauseScreen>("PauseScreen");
 }
 
-void ConnectStageUI() { CarStage::services().raisePause = [] { PauseScreen::OnPause(); }; }
+RacePause& PauseScreenRacePause() {
+  static PauseScreenPause pause;
+  return pause;
+}
 
 }  // namespace vexo

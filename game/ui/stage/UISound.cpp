@@ -1,12 +1,12 @@
 #include "game/ui/stage/UISound.h"
 
-#include "game/car/CarStage.h"
+#include "game/race/RaceServices.h"
 
 namespace vexo {
 
 void SafetyPlayEffect(const std::shared_ptr<const AudioClip>& clip) {
   if (!clip) return;
-  if (auto& play = CarStage::services().playEffect) play(clip, 1.0f);
+  RaceServices::Effects().PlayEffect(clip, 1.0f);
 }
 
 }  // namespace vexo

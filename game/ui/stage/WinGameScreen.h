@@ -10,14 +10,14 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
-#include "game/stage/StageCar.h"
+#include "game/race/RaceScreens.h"
 
 namespace vexo {
 
 class GemAnimator;
 class UIParticles;
 
-class WinGameScreen : public StageWinScreen {
+class WinGameScreen : public RaceWinScreen {
  public:
   static void Reflect(FieldTable<WinGameScreen>& t);
 

@@ -12,22 +12,23 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Reflect.h"
 #include "engine/scene/World.h"
-#include "game/car/CarStage.h"
 #include "game/car/CarTypes.h"
 #include "game/car/NiboCarController.h"
 #include "game/car/NiboCarExplosiveBody.h"
 #include "game/car/NiboCarSurface.h"
+#include "game/race/RaceHost.h"
+#include "tests/game/race/FakeRaceServices.h"
 
 namespace vexo::test {
 
 // Stands in for the level manager: only its game state matters to the car.
-class StageStub : public Behaviour, public CarStageHost {
+class StageStub : public Behaviour, public RaceHost {
  public:
   GameState state = GameState::Play;
   int startRaceCalls = 0;
   int pauseCalls = 0;
-  void Awake() override { CarStage::SetHost(this, this); }
-  void OnDestroy() override { CarStage::ClearHost(this); }
+  void Awake() override { RaceHost::Register(this, this); }
+  void OnDestroy() override { RaceHost::Unregister(this); }
   GameState CurrentGameState() const override { return state; }
   void StartRace() override {
     ++startRaceCalls;
@@ -114,6 +115,8 @@ class CarWorldTest : public testing::Test {
     for (int i = 0; i < count; ++i) world.RunFrame(kDt);
   }
 
+  // Installed for the test's whole life (declared before the world, so it outlives it).
+  FakeRaceServices services;
   World world;
 };
 

@@ -201,9 +201,9 @@ class ExplosiveObstacle : public Behaviour, public BombTriggerTarget {
   int explosions = 0, restores = 0;
 };
 
-// The stage drives the car only through StageCar and StageCamera.
+// The stage drives the car only through RaceCar and RaceCamera.
 TEST_F(ExplosionTest, TheStagePlacesAndFollowsTheCarThroughItsInterfaces) {
-  StageCar& stageCar = *car.explosive;
+  RaceCar& stageCar = *car.explosive;
   car.body->SetVelocity({0, 0, 25});
   car.controller->setSteering(1);
   stageCar.PlaceController({5, 2, 30}, Quat::Euler(0, 90, 0));
@@ -215,7 +215,7 @@ TEST_F(ExplosionTest, TheStagePlacesAndFollowsTheCarThroughItsInterfaces) {
   Step();
   EXPECT_NEAR(car.sphere->transform()->position().z, 30, 0.5f) << "the body went with the transform";
 
-  StageCamera& camera = *GameObject::Create("Camera")->AddComponent<NiboCarCamera>();
+  RaceCamera& camera = *GameObject::Create("Camera")->AddComponent<NiboCarCamera>();
   camera.SetFollowCar(stageCar);
   auto& followCamera = static_cast<NiboCarCamera&>(camera);
   EXPECT_EQ(followCamera.whatToFollow.get(), car.controller);

@@ -9,6 +9,7 @@
 #include "game/car/NiboCarMobileInput.h"
 #include "game/car/NiboCarVisuals.h"
 #include "game/car/SkillInputUI.h"
+#include "game/race/AdvertSignals.h"
 #include "tests/game/car/CarFixture.h"
 
 namespace vexo::test {
@@ -245,7 +246,6 @@ TEST_F(DrivingPageTest, InputsHeldAtZeroOutsideIntroAndPlay) {
 TEST_F(DrivingPageTest, BackKeyClosesAPopupBeforeItPauses) {
   bool popup = true;
   int pauseScreens = 0;
-  auto& services = CarStage::services();
   services.isPopupShown = [&] { return popup; };
   services.hidePopup = [&] { popup = false; };
   services.raisePause = [&] { ++pauseScreens; };
@@ -259,16 +259,15 @@ TEST_F(DrivingPageTest, BackKeyClosesAPopupBeforeItPauses) {
   Frame();
   EXPECT_EQ(stage->pauseCalls, 1);
   EXPECT_EQ(pauseScreens, 1);
-  services = CarStage::Services{};
 }
 
 TEST_F(DrivingPageTest, AdvertSilencesThePage) {
   stage->state = GameState::Play;
-  CarStage::onAdOpening().Invoke();
+  AdvertSignals::onAdOpening().Invoke();
   car.controller->setMotor(1);
   Frame();
   EXPECT_FLOAT_EQ(car.controller->getMotor(), 1);  // the page left the last input alone
-  CarStage::onAdClosed().Invoke();
+  AdvertSignals::onAdClosed().Invoke();
   Frame();
   EXPECT_FLOAT_EQ(car.controller->getMotor(), 0);
 }

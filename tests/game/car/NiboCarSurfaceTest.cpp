@@ -59,7 +59,7 @@ TEST_F(SurfaceTest, OffTheIceTheThrottleIsNoLongerForced) {
 
 TEST_F(SurfaceTest, NoticeShowsTheGroundAndHoldsInTheAir) {
   RegisterUITypes();
-  CarStage::services().dynamicText = [](const std::string& key) {
+  services.dynamicText = [](const std::string& key) {
     return key == "surfaceFormat" ? std::string("Surface Type : {0}") : "<" + key + ">";
   };
   GameObject* floor = MakeFloor();
@@ -96,7 +96,6 @@ TEST_F(SurfaceTest, NoticeShowsTheGroundAndHoldsInTheAir) {
   car.sphere->transform()->SetPosition({0, 100, 0});
   Step(2);
   EXPECT_EQ(name->GetText(), "Surface Type : -");  // in the air nothing changes
-  CarStage::services() = CarStage::Services{};
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ class SkillTest : public CarWorldTest {
     visuals = car.root->AddComponent<NiboCarVisuals>();
     visuals->carController.Reset(car.controller);
     visuals->vehicleContainer.Reset(car.model->transform());
-    CarStage::services().playEffect = [this](const std::shared_ptr<const AudioClip>&, float pitch) {
+    services.playEffect = [this](const std::shared_ptr<const AudioClip>&, float pitch) {
       ++sounds;
       EXPECT_FLOAT_EQ(pitch, 1);
     };
@@ -27,7 +27,6 @@ class SkillTest : public CarWorldTest {
     slot = GameObject::Create("Slot")->AddComponent<SkillInputUI>();
     Step();
   }
-  void TearDown() override { CarStage::services() = CarStage::Services{}; }
 
   static std::shared_ptr<const AudioClip> Tone(const std::string& name) {
     const std::vector<float> samples(64, 0.0f);

@@ -30,7 +30,7 @@
 #include "game/core/CoreTypes.h"
 #include "game/core/PoolManager.h"
 #include "game/core/Poolable.h"
-#include "game/stage/ResetObject.h"
+#include "game/race/ResetObject.h"
 #include "game/stage/StageTypes.h"
 
 namespace vexo {

@@ -16,7 +16,8 @@
 #include "engine/scene/World.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/time/Time.h"
-#include "game/car/CarStage.h"
+#include "game/race/AdvertSignals.h"
+#include "game/race/RaceServices.h"
 #include "game/course/BGMPlayer.h"
 #include "game/course/CourseTypes.h"
 #include "game/course/SFXObject.h"
@@ -222,8 +223,9 @@ TEST_F(SoundTest, EffectsOverlapOnTheEffectSource) {
   EXPECT_FALSE(Music(sound).isPlaying()) << "effects never touch the music";
 
   // The car's skills reach the service through the car module's seam.
-  ConnectCourseSound();
-  CarStage::services().playEffect(booster, 1);
+  RaceServices::Install({.effects = &SoundManagerRaceEffects()});
+  RaceServices::Effects().PlayEffect(booster, 1);
+  RaceServices::Install({});
   EXPECT_EQ(effects.activeVoiceCount(), 3);
 }
 
@@ -284,10 +286,11 @@ TEST_F(SoundTest, WithoutAServiceNothingPlaysAndNothingBreaks) {
   player->PauseBgm();
   player->PlayBgm();
   player->StopBgm();
-  CarStage::onAdOpening().Invoke();
-  CarStage::onAdClosed().Invoke();
-  ConnectCourseSound();
-  CarStage::services().playEffect(SoundBank::Get("audio/booster"), 1);
+  AdvertSignals::onAdOpening().Invoke();
+  AdvertSignals::onAdClosed().Invoke();
+  RaceServices::Install({.effects = &SoundManagerRaceEffects()});
+  RaceServices::Effects().PlayEffect(SoundBank::Get("audio/booster"), 1);
+  RaceServices::Install({});
   world.RunFrame(kFrame);
   EXPECT_FALSE(source->isPlaying());
   EXPECT_EQ(AudioSystemOf(world).sourceCount(), 1u);
@@ -314,9 +317,9 @@ TEST_F(SoundTest, AdvertsStopTheMusicAndReplayOnlyWhenAsked) {
     sound->Play(menuMusic, SoundManager::Sound::Bgm, 1);
     BGMPlayer* player = MakePlayer(c.withClip ? stageMusic : nullptr, false, c.replay);
     world.RunFrame(kFrame);
-    CarStage::onAdOpening().Invoke();
+    AdvertSignals::onAdOpening().Invoke();
     EXPECT_EQ(music.isPlaying(), !c.stoppedByAdvert);
-    CarStage::onAdClosed().Invoke();
+    AdvertSignals::onAdClosed().Invoke();
     EXPECT_EQ(music.isPlaying(), c.playsAfter);
     if (c.withClip && c.replay) {
       EXPECT_EQ(music.clip, stageMusic);
@@ -328,7 +331,7 @@ TEST_F(SoundTest, AdvertsStopTheMusicAndReplayOnlyWhenAsked) {
     player->gameObject()->SetActive(false);
     player->gameObject()->SetActive(true);
     sound->Play(menuMusic, SoundManager::Sound::Bgm, 1);
-    CarStage::onAdOpening().Invoke();
+    AdvertSignals::onAdOpening().Invoke();
     EXPECT_TRUE(music.isPlaying());
     Destroy(sound->gameObject());
     Destroy(player->gameObject());
@@ -381,7 +384,7 @@ TEST_F(SoundTest, TheLevelManagersMusicSeamDrivesTheScenePlayer) {
   auto* player = go->AddComponent<BGMPlayer>();
   player->sceneBGM = stageMusic;
   player->fadeInDuration = 0.5f;
-  StageMusic* seam = go->AddComponent<BGMStageMusic>();
+  RaceMusic* seam = go->AddComponent<BGMStageMusic>();
   world.RunFrame(kFrame);
   AudioSource& music = Music(sound);
   sound->Play(menuMusic, SoundManager::Sound::Bgm, 1);

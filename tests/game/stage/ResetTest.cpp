@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/scene/World.h"
-#include "game/stage/ResetObject.h"
+#include "game/race/ResetObject.h"
 #include "game/stage/StageTypes.h"
 
 using namespace vexo;

@@ -10,7 +10,7 @@
 #include "engine/scene/Reflect.h"
 #include "game/data/NiboCarDataSet.h"
 #include "game/stage/LevelManager.h"
-#include "game/stage/StageCar.h"
+#include "game/race/RaceCar.h"
 
 namespace vexo::testing_stage {
 
@@ -28,7 +28,7 @@ inline int CountOf(const std::string& what) {
   return n;
 }
 
-class SphereTestCar : public StageCar {
+class SphereTestCar : public RaceCar {
  public:
   static void Reflect(FieldTable<SphereTestCar>& t) { t.Field("controller", &SphereTestCar::controller); }
 
@@ -63,23 +63,23 @@ class SphereTestCar : public StageCar {
   Vector3 holding{0};
 };
 
-class RecordingEngineAudio : public StageEngineAudio {
+class RecordingEngineAudio : public RaceEngineAudio {
  public:
   void PauseAudio() override { calls.push_back("engine.pause"); }
   void UnPauseAudio() override { calls.push_back("engine.unpause"); }
 };
 
-class RecordingCamera : public StageCamera {
+class RecordingCamera : public RaceCamera {
  public:
-  void SetFollowCar(StageCar& car) override { followed = &car; }
+  void SetFollowCar(RaceCar& car) override { followed = &car; }
   void SetFollowObject(bool follow) override { calls.push_back(follow ? "camera.follow" : "camera.unfollow"); }
   void FocusFollow() override { calls.push_back("camera.focus"); }
-  Ref<StageCar> followed;
+  Ref<RaceCar> followed;
 };
 
-class RecordingControls : public StageControls {
+class RecordingControls : public RaceControls {
  public:
-  void LazyLoad(StageCar& car, const NiboCarDataSet& carData) override {
+  void LazyLoad(RaceCar& car, const NiboCarDataSet& carData) override {
     loadedCar = &car;
     carId = carData.id;
   }
@@ -90,12 +90,12 @@ class RecordingControls : public StageControls {
     shown = enabled;
     calls.push_back(enabled ? "controls.show" : "controls.hide");
   }
-  Ref<StageCar> loadedCar;
+  Ref<RaceCar> loadedCar;
   std::string carId;
   bool shown = true;
 };
 
-class RecordingMusic : public StageMusic {
+class RecordingMusic : public RaceMusic {
  public:
   void FadeInBgm(bool first) override { calls.push_back(first ? "music.fadeIn(first)" : "music.fadeIn(again)"); }
   void FadeOutBgm() override { calls.push_back("music.fadeOut"); }
@@ -104,7 +104,7 @@ class RecordingMusic : public StageMusic {
   void StopBgm() override { calls.push_back("music.stop"); }
 };
 
-class RecordingWinScreen : public StageWinScreen {
+class RecordingWinScreen : public RaceWinScreen {
  public:
   void DisplayScreen(const std::string& r, int c, int crownR, int cubeR) override {
     calls.push_back("win.display");
@@ -117,7 +117,7 @@ class RecordingWinScreen : public StageWinScreen {
   int crown = -1, crownReward = -1, cubeReward = -1;
 };
 
-class RecordingGameOverScreen : public StageGameOverScreen {
+class RecordingGameOverScreen : public RaceGameOverScreen {
  public:
   void DisplayScreen() override { calls.push_back("gameOver.display"); }
 };

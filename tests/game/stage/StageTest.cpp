@@ -3,7 +3,6 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/app/Runner.h"
 #include "engine/assets/Assets.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -13,6 +12,8 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/UIModule.h"
 #include "game/car/CarTypes.h"
+#include "game/race/RaceBurst.h"
+#include "game/race/RaceSummary.h"
 #include "game/stage/SavePointManager.h"
 #include "game/stage/SceneLoader.h"
 #include "game/stage/Spanner.h"
@@ -24,6 +25,13 @@ using namespace vexo;
 using namespace vexo::testing_stage;
 
 namespace {
+
+// The race's fields of the run report, as the runner would print them.
+nlohmann::json RaceReport() {
+  nlohmann::json report = nlohmann::json::object();
+  RaceSummary::Current().WriteSummary(report);
+  return report;
+}
 
 constexpr const char* kCarPrefab = R"({
   "format": "vexo-scene/1",
@@ -45,7 +53,7 @@ class SectionProbe : public ResetObject {
 };
 
 // The cube's burst piece: records whether it was reset before it was placed and burst.
-class RecordingBurst : public StageBurst {
+class RecordingBurst : public RaceBurst {
  public:
   void ResetPiece() override { calls.push_back("burst.reset"); }
   void Bomb() override {
@@ -83,7 +91,7 @@ class StageTest : public StageFixture {
     carList = std::make_shared<const NiboCarList>(std::vector<NiboCarDataSet>{sphereCar});
     calls.clear();
     submitted.clear();
-    Runner::Report() = nlohmann::json::object();
+    RaceSummary::Current() = RaceSummary{};
     submitConn = ScopedConnection(LevelManager::OnSubmitScore, LevelManager::OnSubmitScore.Subscribe(
                                                                    [this](const std::string& board, int score) {
                                                                      submitted.emplace_back(board, score);
@@ -272,7 +280,7 @@ TEST_F(StageTest, ExplosionShowsGameOverAndRestartKeepsTheClock) {
   EXPECT_EQ(gm->GetSpannerAmount(), 13) << "the restart costs another spanner";
   Step(0.5);
   EXPECT_NEAR(lm->timer->currentTime, atExplosion + 0.5f, 0.05) << "the lap time goes on";
-  EXPECT_EQ(Runner::Report()["explosions"], 1);
+  EXPECT_EQ(RaceReport()["explosions"], 1);
 }
 
 TEST_F(StageTest, FinishCreditsCrownAndNewCubesSavesTheRecordAndSubmitsTheScore) {
@@ -307,7 +315,7 @@ TEST_F(StageTest, FinishCreditsCrownAndNewCubesSavesTheRecordAndSubmitsTheScore)
   EXPECT_TRUE(Called("music.fadeOut") && Called("controls.finish"));
   EXPECT_FALSE(lm->timer->canvasEnabled);
 
-  auto& report = Runner::Report();
+  auto report = RaceReport();
   EXPECT_EQ(report["finished"], true);
   EXPECT_EQ(report["crown"], 1);
   EXPECT_EQ(report["gemsEarned"], 560);

@@ -1,6 +1,6 @@
 #pragma once
-// Base of a page or panel with one UI canvas, shown and hidden as a whole.
-// Lives with the car's driving page until the front end has its own home for it.
+// Base of a page or panel with one UI canvas, shown and hidden as a whole
+// (the car's driving page, the front end's screens).
 #include "engine/scene/Reflect.h"
 #include "engine/ui/Canvas.h"
 

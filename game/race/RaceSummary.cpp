@@ -1,0 +1,27 @@
+#include "game/race/RaceSummary.h"
+
+#include <nlohmann/json.hpp>
+
+namespace vexo {
+
+RaceSummary& RaceSummary::Current() {
+  static RaceSummary summary;
+  return summary;
+}
+
+void RaceSummary::RecordFinish(const Finish& finish, int explosions) {
+  finish_ = finish;
+  explosions_ = explosions;
+}
+
+void RaceSummary::WriteSummary(nlohmann::json& report) const {
+  if (finish_) {
+    report["finished"] = true;
+    report["lapTime"] = finish_->lapTime;
+    report["crown"] = finish_->crown;
+    report["gemsEarned"] = finish_->gemsEarned;
+  }
+  if (explosions_) report["explosions"] = *explosions_;
+}
+
+}  // namespace vexo

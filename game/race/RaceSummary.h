@@ -1,0 +1,36 @@
+#pragma once
+// The race's part of the run report: the level manager records a finish and
+// the explosions here, the app hands the summary to the runner, which writes
+// it into --report json at the end of the run. Lives for the whole process,
+// so a result outlasts the stage scene that made it.
+#include <optional>
+
+#include "engine/app/RunSummary.h"
+
+namespace vexo {
+
+class RaceSummary : public RunSummarySource {
+ public:
+  struct Finish {
+    float lapTime = 0;
+    int crown = 0;
+    int gemsEarned = 0;
+  };
+
+  static RaceSummary& Current();
+
+  // The latest finish replaces an earlier one.
+  void RecordFinish(const Finish& finish, int explosions);
+  // `explosions`: in the current stage scene so far.
+  void RecordExplosions(int explosions) { explosions_ = explosions; }
+
+  // "finished", "lapTime", "crown", "gemsEarned" once a race finished;
+  // "explosions" once a car exploded or a race finished.
+  void WriteSummary(nlohmann::json& report) const override;
+
+ private:
+  std::optional<Finish> finish_;
+  std::optional<int> explosions_;
+};
+
+}  // namespace vexo
