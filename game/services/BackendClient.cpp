@@ -13,7 +13,9 @@ BackendClient::BackendClient(std::unique_ptr<BackendTransport> transport, int ti
 
 BackendClient::~BackendClient() {
   {
-    std::lock_guard lock(mutex_);
+    // A score sent just before the game quits still gets a moment to leave.
+    std::unique_lock lock(mutex_);
+    idle_.wait_for(lock, std::chrono::milliseconds(kShutdownGraceMs), [&] { return jobs_.empty() && !busy_; });
     stop_ = true;
     jobs_.clear();
   }

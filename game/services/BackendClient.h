@@ -6,7 +6,9 @@
 // attached to every later request (requests queued behind a login get it too).
 //
 // Handlers run only inside Poll(), on the thread that calls it. Destroying the
-// client cancels the request in flight and drops every handler not yet run.
+// client waits up to kShutdownGraceMs for queued requests to be sent, then
+// cancels the one in flight; handlers not yet run are dropped.
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -27,6 +29,8 @@ class BackendClient {
   template <typename Answer>
   using OnResult = std::function<void(const Answer&)>;
   using OnError = std::function<void(const BackendError&)>;
+
+  static constexpr int kShutdownGraceMs = 1000;
 
   BackendClient(std::unique_ptr<BackendTransport> transport, int timeoutMs);
   ~BackendClient();

@@ -3,6 +3,7 @@
 #include "engine/assets/SceneManager.h"
 #include "engine/input/Input.h"
 #include "game/data/GameManager.h"
+#include "game/services/BackendManager.h"
 #include "game/stage/SceneLoader.h"
 
 namespace vexo {
@@ -13,6 +14,10 @@ bool TitlePrompt::PressedThisFrame() {
     if (touch.phase == TouchPhase::Began) return true;
   }
   return false;
+}
+
+void TitlePrompt::Start() {
+  if (BackendManager::instanceExists) BackendManager::instance->DoAutoLogin();
 }
 
 void TitlePrompt::Update() {

@@ -11,6 +11,8 @@ namespace vexo {
 class TitlePrompt : public Behaviour {
  public:
   static void Reflect(FieldTable<TitlePrompt>& t) { t.Field("stageScene", &TitlePrompt::stageScene); }
+  // Starts the device login, as the title screen does.
+  void Start() override;
   void Update() override;
   // True for a frame in which a key, a mouse button or a finger went down.
   static bool PressedThisFrame();
