@@ -1,10 +1,10 @@
 #include "engine/assets/AssetValidation.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <optional>
 
 #include "engine/assets/Assets.h"
+#include "engine/scene/JsonAssetFile.h"
 #include "engine/scene/World.h"
 
 namespace vexo {
@@ -60,16 +60,13 @@ std::vector<std::string> ValidateAssets(const std::filesystem::path& root) {
     World scratch;
     for (const auto& file : files) {
       const std::string label = RelativeLabel(file, root);
-      std::ifstream in(file, std::ios::binary);
-      std::stringstream buffer;
-      buffer << in.rdbuf();
-      Json doc;
-      try {
-        doc = Json::parse(buffer.str());
-      } catch (const std::exception& e) {
-        errors.push_back(label + ": bad JSON: " + e.what());
+      std::string error;
+      std::optional<Json> read = TryReadJsonFile(file, label, error);
+      if (!read) {
+        errors.push_back(error);
         continue;
       }
+      const Json& doc = *read;
       if (!doc.is_object() || !doc.contains("format") || !doc["format"].is_string()) continue;
       const std::string format = doc["format"].get<std::string>();
       std::string assetPath = label.substr(0, label.size() - 5);  // without ".json"

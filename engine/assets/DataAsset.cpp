@@ -1,8 +1,8 @@
 #include "engine/assets/DataAsset.h"
 
-#include <fstream>
 #include <mutex>
-#include <sstream>
+
+#include "engine/scene/JsonAssetFile.h"
 
 namespace vexo {
 
@@ -17,19 +17,9 @@ std::vector<std::pair<std::string, std::function<void(const std::string&)>>>& Ty
 namespace detail {
 
 Json ReadDataAssetFields(const std::string& path, const std::string& typeName, std::string& label) {
-  label = path + ".json";
-  auto file = AssetDatabase::FileOf(path, ".json");
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw SceneError("missing asset '" + path + "' (" + file.string() + ")");
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  Json doc;
-  try {
-    doc = Json::parse(buffer.str());
-  } catch (const std::exception& e) {
-    throw SceneError(label + ": bad JSON: " + e.what());
-  }
-  if (!doc.is_object()) throw SceneError(label + ": expected a JSON object at the top");
+  label = JsonAssetLabel(path);
+  Json doc = ReadJsonAsset<SceneError>(path);
+  RequireJsonObject<SceneError>(doc, label);
   for (auto& [key, v] : doc.items()) {
     if (key != "format" && key != "type" && key != "fields") throw SceneError(label + ": unknown key '" + key + "'");
   }

@@ -1,11 +1,11 @@
 #include "engine/assets/SceneTemplate.h"
 
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <stdexcept>
 #include <unordered_map>
 
 #include "engine/assets/Prefab.h"
+#include "engine/scene/JsonAssetFile.h"
 #include "engine/scene/World.h"
 
 namespace vexo {
@@ -563,23 +563,12 @@ std::shared_ptr<const SceneTemplate> SceneTemplate::Parse(const Json& doc, const
 
 std::shared_ptr<const SceneTemplate> SceneTemplate::ParseFile(const std::filesystem::path& file,
                                                               const std::string& label, const ParseOptions& options) {
-  auto fail = [&](const std::string& message) -> std::shared_ptr<const SceneTemplate> {
-    std::string text = label + ": " + message;
-    if (!options.errors) throw SceneError(text);
-    options.errors->push_back(text);
-    return nullptr;
-  };
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return fail("cannot open " + file.string());
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  Json doc;
-  try {
-    doc = Json::parse(buffer.str());
-  } catch (const std::exception& e) {
-    return fail(std::string("bad JSON: ") + e.what());
-  }
-  return Parse(doc, label, options);
+  std::string error;
+  std::optional<Json> doc = TryReadJsonFile(file, label, error);
+  if (doc) return Parse(*doc, label, options);
+  if (!options.errors) throw SceneError(error);
+  options.errors->push_back(error);
+  return nullptr;
 }
 
 // ---- building --------------------------------------------------------------------

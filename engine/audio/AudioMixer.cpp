@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "engine/scene/AssetDatabase.h"
+#include "engine/scene/JsonAssetFile.h"
 
 namespace vexo {
 
@@ -118,9 +118,9 @@ std::shared_ptr<const AudioMixer> LoadMixer(const std::string& path) {
     return nullptr;
   }
   const auto file = AssetDatabase::FileOf(path, ".json");
-  std::ifstream in(file);
+  const std::string label = JsonAssetLabel(path);
+  const nlohmann::json j = ReadJsonFile(file, label);
   try {
-    const auto j = nlohmann::json::parse(in);
     std::vector<AudioMixer::GroupDesc> groups;
     std::vector<AudioMixer::ExposedDesc> exposed;
     for (auto& g : j.at("groups")) {
@@ -131,7 +131,7 @@ std::shared_ptr<const AudioMixer> LoadMixer(const std::string& path) {
     }
     return AudioMixer::Create(file.stem().string(), groups, exposed);
   } catch (const std::exception& e) {
-    throw AssetError(file.string() + ": " + e.what());
+    throw AssetError(AssetFileMessage(label, "", e.what()));
   }
 }
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 
 #include "engine/scene/AssetDatabase.h"
+#include "engine/scene/JsonAssetFile.h"
 
 namespace vexo {
 
@@ -165,11 +165,8 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& j, 
 }
 
 std::shared_ptr<AnimationClip> AnimationClip::LoadFile(const std::string& file) {
-  std::ifstream in(file);
-  if (!in) throw AssetError("missing clip file " + file);
-  nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-  if (j.is_discarded()) throw AssetError(file + ": bad JSON");
-  if (j.value("format", "") != "vexo-clip/1") throw AssetError(file + ": not a vexo-clip/1 file");
+  const nlohmann::json j = ReadJsonFile(file, file);
+  RequireAssetFormat(j, file, "vexo-clip/1");
   return FromJson(j, file);
 }
 

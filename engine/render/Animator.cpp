@@ -1,9 +1,9 @@
 #include "engine/render/Animator.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "engine/scene/AssetDatabase.h"
+#include "engine/scene/JsonAssetFile.h"
 #include "engine/time/Time.h"
 
 namespace vexo {
@@ -88,11 +88,8 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const nlohmann:
 }
 
 std::shared_ptr<AnimatorController> AnimatorController::LoadFile(const std::string& file) {
-  std::ifstream in(file);
-  if (!in) throw AssetError("missing animator file " + file);
-  nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-  if (j.is_discarded()) throw AssetError(file + ": bad JSON");
-  if (j.value("format", "") != "vexo-animator/1") throw AssetError(file + ": not a vexo-animator/1 file");
+  const nlohmann::json j = ReadJsonFile(file, file);
+  RequireAssetFormat(j, file, "vexo-animator/1");
   return FromJson(j, file);
 }
 

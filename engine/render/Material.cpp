@@ -2,10 +2,10 @@
 
 #include "engine/render/DrawOrder.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "engine/scene/AssetDatabase.h"
+#include "engine/scene/JsonAssetFile.h"
 
 namespace vexo {
 
@@ -82,11 +82,8 @@ std::string Material::GetTag(const std::string& tag, bool searchFallbacks, const
 }
 
 std::shared_ptr<Material> Material::LoadFile(const std::string& file) {
-  std::ifstream in(file);
-  if (!in) throw AssetError("missing material file " + file);
-  nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) throw AssetError(file + ": bad JSON");
-  if (j.value("format", "") != "vexo-material/1") throw AssetError(file + ": not a vexo-material/1 file");
+  const nlohmann::json j = ReadJsonFile(file, file);
+  RequireAssetFormat(j, file, "vexo-material/1");
   static const std::set<std::string> known = {"format", "name", "shader", "color", "colors", "texture",
                                               "floats", "keywords", "tags", "renderQueue", "flatShading"};
   for (auto it = j.begin(); it != j.end(); ++it) {

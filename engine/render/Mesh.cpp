@@ -1,10 +1,10 @@
 #include "engine/render/Mesh.h"
 
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "engine/scene/AssetDatabase.h"
+#include "engine/scene/JsonAssetFile.h"
 
 namespace vexo {
 
@@ -269,11 +269,8 @@ std::shared_ptr<Mesh> Mesh::BuiltIn(const std::string& path) {
 }
 
 std::shared_ptr<Mesh> Mesh::LoadFile(const std::string& file) {
-  std::ifstream in(file);
-  if (!in) throw AssetError("missing mesh file " + file);
-  nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) throw AssetError(file + ": bad JSON");
-  if (j.value("format", "") != "vexo-mesh/1") throw AssetError(file + ": not a vexo-mesh/1 file");
+  const nlohmann::json j = ReadJsonFile(file, file);
+  RequireAssetFormat(j, file, "vexo-mesh/1");
   auto m = std::make_shared<Mesh>();
   try {
     auto floats = [&](const char* key, size_t stride) {

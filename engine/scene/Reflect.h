@@ -35,6 +35,7 @@
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/ComponentType.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/JsonAssetFile.h"
 #include "engine/scene/Layers.h"
 
 namespace vexo {
@@ -179,15 +180,7 @@ Json WriteRecord(const T& value, SaveContext& ctx) {
 // { "format": "vexo-asset/1", "type": "Name", "fields": { ... } }.
 template <typename T>
 std::shared_ptr<const T> LoadDataAsset(const std::string& path) {
-  auto file = AssetDatabase::FileOf(path, ".json");
-  std::ifstream in(file);
-  if (!in) throw AssetError("missing asset '" + path + "' (" + file.string() + ")");
-  Json j;
-  try {
-    j = Json::parse(in);
-  } catch (const std::exception& e) {
-    throw AssetError(file.string() + ": bad JSON: " + e.what());
-  }
+  const Json j = ReadJsonAsset(path);
   auto made = std::make_shared<T>();
   LoadContext ctx;
   try {
@@ -198,7 +191,7 @@ std::shared_ptr<const T> LoadDataAsset(const std::string& path) {
     ReadRecord(copy, *made, ctx);
     for (auto& fn : ctx.deferred) fn();
   } catch (const FieldError& e) {
-    throw AssetError(file.string() + ": " + e.what());
+    throw AssetError(AssetFileMessage(JsonAssetLabel(path), "", e.what()));
   }
   return made;
 }
