@@ -1,12 +1,12 @@
 #include "engine/physics/Physics.h"
 
-#include <fstream>
 #include <stdexcept>
 
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/scene/JsonAssetFile.h"
 #include "engine/scene/Reflect.h"
 
 namespace vexo {
@@ -118,17 +118,10 @@ void RegisterPhysicsTypes() {
 }
 
 void LoadPhysicsSettings(const std::string& assetPath) {
-  auto file = AssetDatabase::FileOf(assetPath, ".json");
-  std::ifstream in(file);
-  if (!in) throw AssetError("missing physics settings '" + assetPath + "' (" + file.string() + ")");
-  Json j;
-  try {
-    j = Json::parse(in);
-  } catch (const std::exception& e) {
-    throw AssetError(file.string() + ": bad JSON: " + e.what());
-  }
-  auto fail = [&](const std::string& what) { throw AssetError(file.string() + ": " + what); };
-  if (!j.is_object()) fail("expected an object");
+  const std::string label = JsonAssetLabel(assetPath);
+  const Json j = ReadJsonAsset(assetPath);
+  RequireJsonObject(j, label);
+  auto fail = [&](const std::string& what) { throw AssetError(AssetFileMessage(label, "", what)); };
   Layers::ResetDefaults();
   if (j.contains("layers")) {
     const Json& layers = j["layers"];

@@ -1,11 +1,11 @@
 #include "game/car/NiboSkill.h"
 
-#include <fstream>
 
 #include "engine/assets/DataAsset.h"
 #include "engine/core/Random.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/scene/JsonAssetFile.h"
 #include "game/car/NiboCarController.h"
 #include "game/car/NiboCarVisuals.h"
 #include "game/core/Poolable.h"
@@ -53,21 +53,16 @@ NiboCarController* ControllerOf(const Ref<NiboCarVisuals>& owner) {
 }  // namespace
 
 std::shared_ptr<const NiboSkill> NiboSkill::LoadAsset(const std::string& path) {
-  const auto file = AssetDatabase::FileOf(path, ".json");
-  std::ifstream in(file);
-  if (!in) throw AssetError("missing skill asset '" + path + "' (" + file.string() + ")");
-  Json j;
-  try {
-    j = Json::parse(in);
-  } catch (const std::exception& e) {
-    throw AssetError(file.string() + ": bad JSON: " + e.what());
-  }
-  const std::string type = j.value("type", std::string());
+  const std::string label = JsonAssetLabel(path);
+  const Json j = ReadJsonAsset(path);
+  RequireJsonObject(j, label);
+  const auto typeField = j.find("type");
+  const std::string type = typeField != j.end() && typeField->is_string() ? typeField->get<std::string>() : "";
   if (type == "Booster") return LoadKind<Booster>(path, type);
   if (type == "Invisible") return LoadKind<Invisible>(path, type);
   if (type == "Blink") return LoadKind<Blink>(path, type);
   if (type == "BangSnaps") return LoadKind<BangSnaps>(path, type);
-  throw AssetError(file.string() + ": unknown skill type '" + type + "'");
+  throw AssetError(AssetFileMessage(label, "", "unknown skill type '" + type + "'"));
 }
 
 void NiboSkill::SetOwner(NiboCarVisuals* newOwner) const { owner.Reset(newOwner); }
