@@ -1,11 +1,51 @@
 # Shared settings for the project's own targets (never for third-party code).
 
 set(VEXO_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wno-missing-field-initializers)
+# Unity builds include each source into a batch file, where g++ takes the
+# source's anonymous-namespace types for a header's and warns about them.
+if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND VEXO_WARNINGS -Wno-subobject-linkage)
+endif()
 
 function(vexo_target_settings target)
   target_compile_options(${target} PRIVATE ${VEXO_WARNINGS})
   if(VEXO_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# One precompiled header for the libraries and one for the tests, built once
+# and reused by every target (they all share the same flags): parsing JSON,
+# glm and GoogleTest headers was most of the build's time.
+option(VEXO_PCH "Share precompiled headers between the project's targets" ON)
+
+function(vexo_use_pch target kind)
+  if(NOT VEXO_PCH)
+    return()
+  endif()
+  if(kind STREQUAL "test")
+    target_precompile_headers(${target} REUSE_FROM vexo_test_pch)
+  else()
+    target_precompile_headers(${target} REUSE_FROM vexo_pch)
+  endif()
+endfunction()
+
+function(vexo_define_pch_targets)
+  if(NOT VEXO_PCH)
+    return()
+  endif()
+  add_library(vexo_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch/pch.cpp)
+  target_link_libraries(vexo_pch PRIVATE glm::glm nlohmann_json::nlohmann_json)
+  target_precompile_headers(vexo_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/VexoPch.h)
+  vexo_target_settings(vexo_pch)
+  if(VEXO_TESTS)
+    add_library(vexo_test_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch/pch.cpp)
+    target_link_libraries(vexo_test_pch PRIVATE glm::glm nlohmann_json::nlohmann_json GTest::gtest GTest::gmock)
+    target_include_directories(vexo_test_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch)
+    target_compile_definitions(vexo_test_pch PRIVATE VEXO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                               VEXO_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    target_precompile_headers(vexo_test_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/VexoTestPch.h)
+    vexo_target_settings(vexo_test_pch)
   endif()
 endfunction()
 
@@ -24,6 +64,7 @@ function(vexo_module)
     target_include_directories(${M_NAME} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${M_NAME} PUBLIC ${M_DEPS} PRIVATE ${M_PRIVATE_DEPS})
     vexo_target_settings(${M_NAME})
+    vexo_use_pch(${M_NAME} lib)
   else()
     add_library(${M_NAME} INTERFACE)
     target_include_directories(${M_NAME} INTERFACE ${PROJECT_SOURCE_DIR})
@@ -39,9 +80,14 @@ function(vexo_test)
   target_compile_definitions(${T_NAME} PRIVATE VEXO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                              VEXO_BINARY_DIR="${PROJECT_BINARY_DIR}")
   vexo_target_settings(${T_NAME})
+  vexo_use_pch(${T_NAME} test)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME} WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
+  # Each test executable gets its own temporary folder in its build tree, so
+  # several checkouts (or runs) testing at once never share a scratch file.
+  set(test_tmp ${PROJECT_BINARY_DIR}/tmp/${T_NAME})
+  file(MAKE_DIRECTORY ${test_tmp})
   set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT
-    "ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy;VEXO_ASSETS=${PROJECT_SOURCE_DIR}/assets;${T_ENV}")
+    "ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy;VEXO_ASSETS=${PROJECT_SOURCE_DIR}/assets;TMPDIR=${test_tmp};${T_ENV}")
 endfunction()
 
 function(vexo_add_module_dirs root)

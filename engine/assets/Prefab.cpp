@@ -60,7 +60,7 @@ std::shared_ptr<const Prefab> LoadPrefabFile(const std::string& path) {
 
 namespace {
 
-World& CurrentWorld() {
+World& InstantiateWorld() {
   World* w = World::Current();
   if (!w) throw std::logic_error("Instantiate without a current world");
   return *w;
@@ -73,7 +73,7 @@ GameObject* InstantiatePrefab(const Prefab& prefab, Transform* parent, const Vec
   options.position = position;
   options.rotation = rotation;
   options.rootNameSuffix = "(Clone)";
-  BuildResult r = BuildTemplate(CurrentWorld(), prefab.sceneTemplate(), options);
+  BuildResult r = BuildTemplate(InstantiateWorld(), prefab.sceneTemplate(), options);
   return r.roots.empty() ? nullptr : r.roots.front();
 }
 
@@ -173,7 +173,7 @@ CapturedTree Capture(GameObject* root) {
 BuildResult CloneTree(GameObject* original, Transform* parent, const Vector3* position, const Quaternion* rotation,
                       CapturedTree& captured) {
   if (!original || !original->IsAlive()) throw std::invalid_argument("Instantiate of a destroyed or null object");
-  World& world = CurrentWorld();
+  World& world = InstantiateWorld();
   captured = Capture(original);
   BuildOptions options;
   options.parent = parent;
@@ -201,14 +201,14 @@ GameObject* Instantiate(const Prefab& prefab, const Vector3& position, const Qua
 GameObject* Instantiate(GameObject* original, Transform* parent) {
   CapturedTree captured;
   BuildResult r = CloneTree(original, parent, nullptr, nullptr, captured);
-  ActivateRoots(CurrentWorld(), r.roots);
+  ActivateRoots(InstantiateWorld(), r.roots);
   return r.roots.front();
 }
 
 GameObject* Instantiate(GameObject* original, const Vector3& position, const Quaternion& rotation, Transform* parent) {
   CapturedTree captured;
   BuildResult r = CloneTree(original, parent, &position, &rotation, captured);
-  ActivateRoots(CurrentWorld(), r.roots);
+  ActivateRoots(InstantiateWorld(), r.roots);
   return r.roots.front();
 }
 
@@ -220,7 +220,7 @@ Component* CloneComponent(Component* component, Transform* parent, const Vector3
   CapturedTree captured;
   BuildResult r = CloneTree(component->gameObject(), parent, position, rotation, captured);
   Ref<Object> counterpart(r.slots[size_t(captured.slotOf.at(component))]);
-  ActivateRoots(CurrentWorld(), r.roots);
+  ActivateRoots(InstantiateWorld(), r.roots);
   return static_cast<Component*>(counterpart.get());
 }
 

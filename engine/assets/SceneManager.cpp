@@ -179,7 +179,7 @@ class SceneLoadSystem : public WorldSystem {
 };
 
 namespace {
-World& CurrentWorld() {
+World& SceneManagerWorld() {
   World* w = World::Current();
   if (!w) throw std::logic_error("SceneManager without a current world");
   return *w;
@@ -208,11 +208,11 @@ void SceneManager::LoadScene(const std::string& name) {
                (AssetDatabase::Root() / "scenes" / (name + ".json")).string() + ")");
     return;
   }
-  LoaderOf(CurrentWorld()).RequestLoad(name, *file);
+  LoaderOf(SceneManagerWorld()).RequestLoad(name, *file);
 }
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name) {
-  World& world = CurrentWorld();
+  World& world = SceneManagerWorld();
   auto file = FileOfScene(name);
   if (!file) {
     auto op = std::make_shared<AsyncOperation>();
@@ -241,10 +241,10 @@ void SceneManager::LoadSceneNow(World& world, const std::string& name) {
   SwitchTo(world, *parsed.tmpl, name);
 }
 
-Scene& SceneManager::GetActiveScene() { return *CurrentWorld().activeScene(); }
+Scene& SceneManager::GetActiveScene() { return *SceneManagerWorld().activeScene(); }
 
 int SceneManager::sceneCount() {
-  World& world = CurrentWorld();
+  World& world = SceneManagerWorld();
   int n = 0;
   for (Scene* s : world.scenes()) n += s != world.dontDestroyOnLoadScene() ? 1 : 0;
   return n;

@@ -9,7 +9,7 @@
 namespace vexo {
 
 namespace {
-std::vector<Camera*>& registry() {
+std::vector<Camera*>& CameraRegistry() {
   static std::vector<Camera*> all;
   return all;
 }
@@ -32,18 +32,18 @@ Camera::~Camera() { OnDisable(); }
 void Camera::OnEnable() {
   if (registryIndex_ >= 0) return;
   registryIndex_ = 1;
-  registry().push_back(this);
+  CameraRegistry().push_back(this);
 }
 void Camera::OnDisable() {
   if (registryIndex_ < 0) return;
-  std::erase(registry(), this);
+  std::erase(CameraRegistry(), this);
   registryIndex_ = -1;
 }
 
 std::vector<Camera*> Camera::allCameras() {
   std::vector<Camera*> out;
   World* w = World::Current();
-  for (Camera* c : registry()) {
+  for (Camera* c : CameraRegistry()) {
     if (c->isActiveAndEnabled() && (!w || c->gameObject()->world() == w)) out.push_back(c);
   }
   std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
@@ -52,7 +52,7 @@ std::vector<Camera*> Camera::allCameras() {
 
 Camera* Camera::main() {
   World* w = World::Current();
-  for (Camera* c : registry()) {
+  for (Camera* c : CameraRegistry()) {
     if (c->isActiveAndEnabled() && c->CompareTag("MainCamera") && (!w || c->gameObject()->world() == w)) return c;
   }
   return nullptr;

@@ -8,7 +8,7 @@
 namespace vexo {
 
 namespace {
-std::vector<Light*>& registry() {
+std::vector<Light*>& LightRegistry() {
   static std::vector<Light*> all;
   return all;
 }
@@ -35,17 +35,17 @@ void Light::Reflect(FieldTable<Light>& t) {
       .Field("shadowStrength", &Light::shadowStrength);
 }
 
-Light::~Light() { std::erase(registry(), this); }
+Light::~Light() { std::erase(LightRegistry(), this); }
 void Light::OnEnable() {
-  if (std::find(registry().begin(), registry().end(), this) == registry().end()) registry().push_back(this);
+  if (std::find(LightRegistry().begin(), LightRegistry().end(), this) == LightRegistry().end()) LightRegistry().push_back(this);
 }
-void Light::OnDisable() { std::erase(registry(), this); }
+void Light::OnDisable() { std::erase(LightRegistry(), this); }
 Vector3 Light::direction() const { return transform()->forward(); }
-const std::vector<Light*>& Light::All() { return registry(); }
+const std::vector<Light*>& Light::All() { return LightRegistry(); }
 
 Light* Light::Main() {
   World* w = World::Current();
-  for (Light* l : registry()) {
+  for (Light* l : LightRegistry()) {
     if (l->isActiveAndEnabled() && (!w || l->gameObject()->world() == w)) return l;
   }
   return nullptr;

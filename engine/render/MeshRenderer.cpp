@@ -19,7 +19,7 @@ Mesh* MeshFilter::mesh() {
 }
 
 namespace {
-std::vector<Renderer*>& registry() {
+std::vector<Renderer*>& RendererRegistry() {
   static std::vector<Renderer*> all;
   return all;
 }
@@ -29,7 +29,7 @@ const std::shared_ptr<const Material>& nullMaterial() {
 }
 }  // namespace
 
-const std::vector<Renderer*>& Renderer::All() { return registry(); }
+const std::vector<Renderer*>& Renderer::All() { return RendererRegistry(); }
 
 Renderer::~Renderer() {
   if (registryIndex_ >= 0) OnDisable();
@@ -37,13 +37,13 @@ Renderer::~Renderer() {
 
 void Renderer::OnEnable() {
   if (registryIndex_ >= 0) return;
-  registryIndex_ = int(registry().size());
-  registry().push_back(this);
+  registryIndex_ = int(RendererRegistry().size());
+  RendererRegistry().push_back(this);
 }
 
 void Renderer::OnDisable() {
   if (registryIndex_ < 0) return;
-  auto& all = registry();
+  auto& all = RendererRegistry();
   Renderer* last = all.back();
   all[size_t(registryIndex_)] = last;
   last->registryIndex_ = registryIndex_;

@@ -9,14 +9,14 @@
 namespace vexo {
 
 namespace {
-std::vector<ParticleSystem*>& registry() {
+std::vector<ParticleSystem*>& ParticleRegistry() {
   static std::vector<ParticleSystem*> all;
   return all;
 }
 std::uint32_t g_seedCounter = 0;
 }  // namespace
 
-const std::vector<ParticleSystem*>& ParticleSystem::All() { return registry(); }
+const std::vector<ParticleSystem*>& ParticleSystem::All() { return ParticleRegistry(); }
 
 void ParticleSystem::Reflect(FieldTable<ParticleSystem>& t) {
   t.Field("duration", &ParticleSystem::duration)
@@ -47,16 +47,16 @@ void ParticleSystem::Reflect(FieldTable<ParticleSystem>& t) {
       .Field("randomSeed", &ParticleSystem::randomSeed);
 }
 
-ParticleSystem::~ParticleSystem() { std::erase(registry(), this); }
+ParticleSystem::~ParticleSystem() { std::erase(ParticleRegistry(), this); }
 
 void ParticleSystem::Awake() {
   if (playOnAwake) PlaySelf();
 }
 
 void ParticleSystem::OnEnable() {
-  if (std::find(registry().begin(), registry().end(), this) == registry().end()) registry().push_back(this);
+  if (std::find(ParticleRegistry().begin(), ParticleRegistry().end(), this) == ParticleRegistry().end()) ParticleRegistry().push_back(this);
 }
-void ParticleSystem::OnDisable() { std::erase(registry(), this); }
+void ParticleSystem::OnDisable() { std::erase(ParticleRegistry(), this); }
 
 void ParticleSystem::ForChildren(bool withChildren, void (ParticleSystem::*fn)()) {
   if (!withChildren) {

@@ -9,7 +9,7 @@ namespace {
 
 using InstantiateTest = AssetsTest;
 
-bool Near(const Vector3& a, const Vector3& b) { return glm::length(a - b) < 1e-4f; }
+bool NearlyEqual(const Vector3& a, const Vector3& b) { return glm::length(a - b) < 1e-4f; }
 
 GameObject* Child(GameObject* go, const std::string& path) {
   Transform* t = go->transform()->Find(path);
@@ -24,10 +24,10 @@ TEST_F(InstantiateTest, PrefabInstancesAreWiredInsideThemselvesAndIndependent) {
   EXPECT_EQ(world.objectCount(), before + 6);
 
   EXPECT_EQ(a->name(), "Booster(Clone)");
-  EXPECT_TRUE(Near(a->transform()->position(), {5, 0, 0}));
-  EXPECT_TRUE(Near(a->transform()->forward(), {1, 0, 0}));
-  EXPECT_TRUE(Near(b->transform()->position(), {0, 1, 0}));  // the prefab's own placement
-  EXPECT_TRUE(Near(Child(a, "Pad")->transform()->position(), {5 + 2, 0, 0}));  // scale 2, turned right
+  EXPECT_TRUE(NearlyEqual(a->transform()->position(), {5, 0, 0}));
+  EXPECT_TRUE(NearlyEqual(a->transform()->forward(), {1, 0, 0}));
+  EXPECT_TRUE(NearlyEqual(b->transform()->position(), {0, 1, 0}));  // the prefab's own placement
+  EXPECT_TRUE(NearlyEqual(Child(a, "Pad")->transform()->position(), {5 + 2, 0, 0}));  // scale 2, turned right
 
   auto* padA = Child(a, "Pad")->GetComponent<Link>();
   auto* padB = Child(b, "Pad")->GetComponent<Link>();
@@ -42,7 +42,7 @@ TEST_F(InstantiateTest, PrefabInstancesAreWiredInsideThemselvesAndIndependent) {
   holder->transform()->SetPosition({10, 0, 0});
   GameObject* c = Instantiate(*prefab, holder->transform());
   EXPECT_EQ(c->transform()->parent(), holder->transform());
-  EXPECT_TRUE(Near(c->transform()->position(), {10, 1, 0}));
+  EXPECT_TRUE(NearlyEqual(c->transform()->position(), {10, 1, 0}));
 
   // An instance built under an inactive parent wakes with it, not before.
   holder->SetActive(false);
@@ -74,8 +74,8 @@ TEST_F(InstantiateTest, CloneRemapsInsideReferencesAndKeepsOutsideOnes) {
   EXPECT_FALSE(cloneSpinner->enabled());
   EXPECT_EQ(clone->tag(), "Booster");
   EXPECT_EQ(clone->layer(), boosterA->layer());
-  EXPECT_TRUE(Near(clone->transform()->localPosition(), {0, 0, 40}));  // a root now, same local values
-  EXPECT_TRUE(Near(clone->transform()->localScale(), {2, 2, 2}));
+  EXPECT_TRUE(NearlyEqual(clone->transform()->localPosition(), {0, 0, 40}));  // a root now, same local values
+  EXPECT_TRUE(NearlyEqual(clone->transform()->localScale(), {2, 2, 2}));
   EXPECT_EQ(Child(clone, "Pad")->layer(), 3);
   EXPECT_FALSE(Child(clone, "Glow")->activeSelf());
 
@@ -97,7 +97,7 @@ TEST_F(InstantiateTest, CloneRemapsInsideReferencesAndKeepsOutsideOnes) {
   // A clone of a clone still points into itself.
   GameObject* second = Instantiate(clone, Vector3(0, 5, 0), Quat::identity);
   EXPECT_EQ(Child(second, "Pad")->GetComponent<Link>()->partner.get(), second->GetComponent<Spinner>());
-  EXPECT_TRUE(Near(second->transform()->position(), {0, 5, 0}));
+  EXPECT_TRUE(NearlyEqual(second->transform()->position(), {0, 5, 0}));
 }
 
 TEST_F(InstantiateTest, CloningAComponentReturnsItsCounterpart) {
