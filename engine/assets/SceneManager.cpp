@@ -226,7 +226,7 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& 
   return LoaderOf(world).StartAsync(name, *file);
 }
 
-std::shared_ptr<AsyncOperation> SceneManager::PendingLoad() { return LoaderOf(CurrentWorld()).Pending(); }
+std::shared_ptr<AsyncOperation> SceneManager::PendingLoad() { return LoaderOf(SceneManagerWorld()).Pending(); }
 
 void SceneManager::LoadSceneNow(World& world, const std::string& name) {
   auto file = FileOfScene(name);

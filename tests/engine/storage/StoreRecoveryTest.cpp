@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadBytes(const fs::path& path) {
+std::string ReadFileBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
 }
@@ -79,7 +79,7 @@ const Damage kDamages[] = {
     {"truncated", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) / 3 + 100); }},
     {"random pages",
      [](const fs::path& f) {
-       std::string bytes = ReadBytes(f);
+       std::string bytes = ReadFileBytes(f);
        std::mt19937 rng(7);
        const size_t pages = bytes.size() / 4096;
        for (size_t page : {size_t(0), size_t(2), pages - 1}) {
@@ -99,7 +99,7 @@ TEST_F(StoreRecoveryTest, DamagedStoreComesBackAsTheCopyFromTheLastCleanStart) {
     log_.clear();
     PlayTwoRuns(clean, SomeRecords("run2:"));
     damage.apply(file());
-    const std::string damagedBytes = ReadBytes(file());
+    const std::string damagedBytes = ReadFileBytes(file());
 
     auto store = OpenOrRecoverStore(file());
     EXPECT_EQ(ReadAll(*store), clean);
@@ -107,7 +107,7 @@ TEST_F(StoreRecoveryTest, DamagedStoreComesBackAsTheCopyFromTheLastCleanStart) {
     EXPECT_NE(log_[0].find("restored the copy from the last clean start"), std::string::npos) << log_[0];
     const fs::path kept = file().string() + ".damaged";
     EXPECT_NE(log_[0].find(kept.string()), std::string::npos) << log_[0];
-    EXPECT_EQ(ReadBytes(kept), damagedBytes);
+    EXPECT_EQ(ReadFileBytes(kept), damagedBytes);
     // The restored store is used normally and the next start is clean.
     store->SetString("after", "1");
     store.reset();
@@ -122,7 +122,7 @@ TEST_F(StoreRecoveryTest, WithoutACopyTheRecordsThatStillReadAreKept) {
   { auto store = OpenOrRecoverStore(file()); for (const auto& [k, v] : records) store->SetString(k, v); }
   fs::remove(BackupPathOf(file()));
   // Damage the last page only: the records on the other pages still read.
-  std::string bytes = ReadBytes(file());
+  std::string bytes = ReadFileBytes(file());
   for (size_t i = bytes.size() - 4096; i < bytes.size(); ++i) bytes[i] = char(i * 37);
   WriteBytes(file(), bytes);
 
