@@ -23,6 +23,9 @@ function(vexo_use_pch target kind)
   if(NOT VEXO_PCH)
     return()
   endif()
+  # A target with its own defines (e.g. large-file offsets) cannot use the
+  # shared header: it then compiles without it rather than failing.
+  target_compile_options(${target} PRIVATE -Wno-invalid-pch)
   if(kind STREQUAL "test")
     target_precompile_headers(${target} REUSE_FROM vexo_test_pch)
   else()
