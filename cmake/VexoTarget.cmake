@@ -25,7 +25,7 @@ function(vexo_use_pch target kind)
   endif()
   # A target with its own defines (e.g. large-file offsets) cannot use the
   # shared header: it then compiles without it rather than failing.
-  target_compile_options(${target} PRIVATE -Wno-invalid-pch)
+  target_compile_options(${target} PRIVATE -Wno-error=invalid-pch)
   if(kind STREQUAL "test")
     target_precompile_headers(${target} REUSE_FROM vexo_test_pch)
   else()
