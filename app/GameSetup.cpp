@@ -1,4 +1,5 @@
 #include "app/GameSetup.h"
+#include "app/GameTypes.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -130,24 +131,7 @@ int SetUpGame(Runner& runner, const RaceServices::Set& services) {
   const AppConfig& config = runner.config();
   if (!InstallRaceServices(services)) return 1;
   ChooseAssetsFolder(config);
-  RegisterSceneTypes();
-  RegisterAssetsTypes();
-  RegisterAudioTypes();
-  RegisterPhysicsTypes();
-  RegisterRenderTypes();
-  RegisterInputTypes();
-  RegisterUITypes();
-  RegisterUIAnimationProperties();  // clips keying UI load in --validate-assets too
-  RegisterTweenTypes();
-  RegisterCoreTypes();
-  RegisterDataTypes();
-  RegisterRaceTypes();
-  RegisterStageTypes();
-  RegisterCarTypes();
-  RegisterGameUITypes();
-  RegisterStageUITypes();
-  RegisterCourseTypes();
-  RegisterServiceTypes();
+  RegisterGameTypes();
   ConnectServices();
   if (config.validateAssets) {
     // Layer names that scene files use.

@@ -10,6 +10,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/scene/World.h"
+#include "tests/kit/log/LogCapture.h"
 
 namespace vexo::assets_test {
 
@@ -83,20 +84,7 @@ inline std::filesystem::path FixtureRoot(const std::string& name) {
   return std::filesystem::path(VEXO_SOURCE_DIR) / "tests/engine/assets/fixtures" / name;
 }
 
-// Captures error lines for the duration of a test.
-class LogCapture {
- public:
-  LogCapture() {
-    previous_ = Log::SetSink([this](Log::Level level, const std::string& line) {
-      if (level == Log::Level::Error) errors.push_back(line);
-    });
-  }
-  ~LogCapture() { Log::SetSink(previous_); }
-  std::vector<std::string> errors;
-
- private:
-  Log::Sink previous_;
-};
+using test::LogCapture;
 
 class AssetsTest : public testing::Test {
  protected:

@@ -12,6 +12,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
 #include "engine/scene/World.h"
+#include "tests/kit/gl/GLKit.h"
 
 namespace vexo {
 namespace {
@@ -25,14 +26,9 @@ class RenderGLTest : public ::testing::Test {
   void SetUp() override {
     RegisterRenderTypes();
     RenderSettings::Reset();
-    RenderOptions options;
-    options.vsync = false;
-    options.screenshotPath = std::string(VEXO_BINARY_DIR) + "/render_test.png";  // kept for a look
-    try {
-      render = &world.AddSystem(std::make_unique<RenderSystem>(world, options));
-    } catch (const std::exception& e) {
-      GTEST_SKIP() << "no GL context can be created here (" << e.what() << ")";
-    }
+    std::string why;
+    render = test::TryAddRenderSystem(world, "render_test.png", why);
+    if (!render) GTEST_SKIP() << "no GL context can be created here (" << why << ")";
   }
   void TearDown() override { RenderSettings::Reset(); }
 

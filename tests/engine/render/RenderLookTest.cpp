@@ -9,6 +9,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/World.h"
+#include "tests/kit/gl/GLKit.h"
 
 namespace vexo {
 namespace {
@@ -18,14 +19,9 @@ class RenderLookTest : public ::testing::Test {
   void SetUp() override {
     RegisterRenderTypes();
     RenderSettings::Reset();
-    RenderOptions options;
-    options.vsync = false;
-    options.screenshotPath = std::string(VEXO_BINARY_DIR) + "/render_look_test.png";  // kept for a look
-    try {
-      render = &world.AddSystem(std::make_unique<RenderSystem>(world, options));
-    } catch (const std::exception& e) {
-      GTEST_SKIP() << "no GL context can be created here (" << e.what() << ")";
-    }
+    std::string why;
+    render = test::TryAddRenderSystem(world, "render_look_test.png", why);
+    if (!render) GTEST_SKIP() << "no GL context can be created here (" << why << ")";
     GameObject* camGo = GameObject::Create("Camera");
     camGo->SetTag("MainCamera");
     cam = camGo->AddComponent<Camera>();  // at the origin, looking along +z

@@ -3,12 +3,12 @@
 // DISPLAY); skipped only when no GL context can be made at all.
 #include <SDL.h>
 #include <epoxy/gl.h>
-#include <stb_image_write.h>
 
 #include <cstdlib>
 #include <filesystem>
 
 #include "UITestUtil.h"
+#include "tests/kit/gl/GLKit.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Selectable.h"
@@ -144,17 +144,11 @@ TEST_F(RenderTest, SceneWithTextFillButtonSliderAndInputFieldDraws) {
   glClear(GL_COLOR_BUFFER_BIT);
   renderer.Draw(list, 1280, 720);
   glFinish();
-  pixels.assign(size_t(1280) * 720 * 4, 0);
-  glReadPixels(0, 0, 1280, 720, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  pixels = ReadPixelsRGBA(1280, 720);
   ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 
-  // The picture, for people: rows flipped to top-down for the PNG.
-  std::vector<std::uint8_t> flipped(pixels.size());
-  for (int y = 0; y < 720; ++y) {
-    std::copy_n(&pixels[size_t(719 - y) * 1280 * 4], 1280 * 4, &flipped[size_t(y) * 1280 * 4]);
-  }
-  std::filesystem::path png = std::filesystem::path(VEXO_BINARY_DIR) / "ui_scene.png";
-  EXPECT_TRUE(stbi_write_png(png.c_str(), 1280, 720, 4, flipped.data(), 1280 * 4));
+  // The picture, for people: written top row first.
+  EXPECT_TRUE(WritePixelsPng("ui_scene.png", pixels, 1280, 720));
 
   // Background, and the radial fill: the left half (from the bottom, clockwise) is red.
   Pixel back = At(20, 20);
@@ -218,15 +212,9 @@ TEST_F(RenderTest, MeshGraphicDrawsALitBox) {
   glClear(GL_COLOR_BUFFER_BIT);
   renderer.Draw(list, 1280, 720);
   glFinish();
-  pixels.assign(size_t(1280) * 720 * 4, 0);
-  glReadPixels(0, 0, 1280, 720, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  pixels = ReadPixelsRGBA(1280, 720);
   ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-  std::vector<std::uint8_t> flipped(pixels.size());
-  for (int y = 0; y < 720; ++y) {
-    std::copy_n(&pixels[size_t(719 - y) * 1280 * 4], 1280 * 4, &flipped[size_t(y) * 1280 * 4]);
-  }
-  std::filesystem::path png = std::filesystem::path(VEXO_BINARY_DIR) / "ui_mesh.png";
-  EXPECT_TRUE(stbi_write_png(png.c_str(), 1280, 720, 4, flipped.data(), 1280 * 4));
+  EXPECT_TRUE(WritePixelsPng("ui_mesh.png", pixels, 1280, 720));
 
   const Pixel back = At(20, 20);
   // The left face (towards the light), the front face and the top face: all

@@ -7,6 +7,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/UIView3D.h"
+#include "tests/kit/gl/GLKit.h"
 
 namespace vexo::test {
 namespace {
@@ -15,15 +16,9 @@ TEST(UIRenderSystem, OverlayPassAndModelViewDrawInTheirRects) {
   World world;
   RegisterUITypes();
   RegisterRenderTypes();
-  RenderOptions options;
-  options.vsync = false;
-  options.screenshotPath = std::string(VEXO_BINARY_DIR) + "/ui_render_system.png";  // kept for a look
-  RenderSystem* render = nullptr;
-  try {
-    render = &world.AddSystem(std::make_unique<RenderSystem>(world, options));
-  } catch (const std::exception& e) {
-    GTEST_SKIP() << "no GL context can be created here (" << e.what() << ")";
-  }
+  std::string why;
+  RenderSystem* render = TryAddRenderSystem(world, "ui_render_system.png", why);
+  if (!render) GTEST_SKIP() << "no GL context can be created here (" << why << ")";
   InstallUIRendering(world);
 
   GameObject* mainCam = GameObject::Create("Main Camera");

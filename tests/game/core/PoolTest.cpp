@@ -12,6 +12,7 @@
 #include "game/core/Poolable.h"
 #include "game/core/SelfDesctruction.h"
 #include "game/core/SelfDisable.h"
+#include "tests/kit/log/LogCapture.h"
 
 namespace vexo {
 namespace {
@@ -27,20 +28,7 @@ class ActivationProbe : public Behaviour {
   int disables = 0;
 };
 
-// Captures error lines for the length of a test.
-class LogCapture {
- public:
-  LogCapture() {
-    previous_ = Log::SetSink([this](Log::Level level, const std::string& line) {
-      if (level == Log::Level::Error) errors.push_back(line);
-    });
-  }
-  ~LogCapture() { Log::SetSink(previous_); }
-  std::vector<std::string> errors;
-
- private:
-  Log::Sink previous_;
-};
+using test::LogCapture;
 
 std::shared_ptr<const Prefab> MakePrefab(const std::string& path, const std::string& components) {
   const std::string json = R"({ "format": "vexo-scene/1", "objects": [ { "id": 1, "name": ")" + path +

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/GameTypes.h"
 #include "engine/assets/Assets.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
@@ -29,15 +30,7 @@ class CourseFixture : public testing::Test {
  protected:
   void SetUp() override {
     AssetDatabase::SetRoot(std::string(VEXO_SOURCE_DIR) + "/assets");
-    RegisterSceneTypes();
-    RegisterPhysicsTypes();
-    RegisterRenderTypes();
-    RegisterAudioTypes();
-    RegisterAssetsTypes();
-    RegisterCarTypes();
-    RegisterStageTypes();
-    RegisterCoreTypes();
-    RegisterCourseTypes();
+    RegisterGameTypes();
     LoadPhysicsSettings();
     InstallPhysics(world);
     InstallAudio(world, true);

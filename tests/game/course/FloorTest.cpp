@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "app/GameTypes.h"
 #include "engine/assets/Assets.h"
 #include "engine/assets/Prefab.h"
 #include "engine/audio/AudioSystem.h"
@@ -43,15 +44,7 @@ class FloorTest : public testing::Test {
  protected:
   void SetUp() override {
     AssetDatabase::SetRoot(std::string(VEXO_SOURCE_DIR) + "/assets");
-    RegisterSceneTypes();
-    RegisterPhysicsTypes();
-    RegisterRenderTypes();
-    RegisterAudioTypes();
-    RegisterAssetsTypes();
-    RegisterCarTypes();
-    RegisterStageTypes();
-    RegisterCoreTypes();
-    RegisterCourseTypes();
+    RegisterGameTypes();
     LoadPhysicsSettings();
     InstallPhysics(world);
     InstallAudio(world, true);

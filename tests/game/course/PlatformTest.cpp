@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "app/GameTypes.h"
 #include "engine/assets/Assets.h"
 #include "engine/assets/Prefab.h"
 #include "engine/audio/AudioSystem.h"
@@ -33,15 +34,7 @@ class PlatformTest : public testing::Test {
  protected:
   void SetUp() override {
     AssetDatabase::SetRoot(std::string(VEXO_SOURCE_DIR) + "/assets");
-    RegisterSceneTypes();
-    RegisterPhysicsTypes();
-    RegisterRenderTypes();
-    RegisterAudioTypes();
-    RegisterAssetsTypes();
-    RegisterCarTypes();
-    RegisterStageTypes();
-    RegisterCoreTypes();
-    RegisterCourseTypes();
+    RegisterGameTypes();
     LoadPhysicsSettings();
     InstallPhysics(world);
     InstallAudio(world, true);
