@@ -16,11 +16,14 @@
 #include "engine/scene/AssetDatabase.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/UIModule.h"
+#include "engine/input/InputSystem.h"
+#include "game/autopilot/AutopilotInput.h"
 #include "game/car/CarTypes.h"
 #include "game/core/CoreTypes.h"
 #include "game/course/CourseTypes.h"
 #include "game/data/DataTypes.h"
 #include "game/data/GameManager.h"
+#include "game/data/LevelList.h"
 #include "game/race/AdvertSignals.h"
 #include "game/race/RaceSummary.h"
 #include "game/race/RaceTypes.h"
@@ -133,14 +136,20 @@ int SetUpGame(Runner& runner, const RaceServices::Set& services) {
   ChooseAssetsFolder(config);
   RegisterGameTypes();
   ConnectServices();
+  if (config.listStages) {
+    // The catalogue's scenes in catalogue order (for scripts that play them all).
+    try {
+      for (const auto& level : *AssetDatabase::Load<LevelList>("data/level_list")) std::cout << level->sceneName << "\n";
+    } catch (const std::exception& e) {
+      std::cerr << "cannot read the stage catalogue: " << e.what() << "\n";
+      return 1;
+    }
+    return 0;
+  }
   if (config.validateAssets) {
     // Layer names that scene files use.
     if (AssetDatabase::Exists("settings/layers", ".json")) LoadPhysicsSettings();
     return RunAssetValidation(std::cout) > 0 ? 1 : 0;
-  }
-  if (config.autopilot) {
-    std::cerr << "--autopilot: the autopilot is not part of this build yet\n";
-    return 2;
   }
   runner.AddInstaller([](World&, const AppConfig& c) { OpenSaveStore(c); });
   TellThePlayerWhenSavingFails();
@@ -155,6 +164,13 @@ int SetUpGame(Runner& runner, const RaceServices::Set& services) {
     InstallUIRendering(world);
     InstallColliderDebugDraw(world);  // F3 shows the colliders
   });
+  if (config.autopilot) {
+    // Drives on top of whatever the window (or nothing, headless) provides.
+    runner.AddInstaller([](World& world, const AppConfig& c) {
+      InputSystem& input = world.GetOrAddSystem<InputSystem>(world);
+      input.SetSource(std::make_unique<AutopilotInput>(input.TakeSource(), c.headless));
+    });
+  }
   runner.AddSummarySource(RaceSummary::Current());
   runner.SetSceneStarter(&SceneManager::LoadSceneNow);
   return -1;

@@ -20,6 +20,7 @@ struct AppConfig {
   std::string screenshot;
   std::string report;  // "" or "json"
   bool validateAssets = false;
+  bool listStages = false;
   std::string assetsDir;
   std::uint64_t seed = 1;
   int width = 1280;

@@ -52,6 +52,7 @@ ParseResult ParseCommandLine(int argc, char** argv) {
   app.add_option("--screenshot", c.screenshot, "write the last frame as PNG");
   app.add_option("--report", c.report, "print a summary of the run at exit")->check(CLI::IsMember({"json"}));
   app.add_flag("--validate-assets", c.validateAssets, "load every asset and report broken references");
+  app.add_flag("--list-stages", c.listStages, "print the stage catalogue's scene names, one per line");
   app.add_option("--assets", c.assetsDir, "assets folder (default: ./assets or $VEXO_ASSETS)");
   app.add_option("--seed", c.seed, "seed of the world's random source");
   app.add_option("--width", c.width, "window width")->check(CLI::Range(320, 7680));

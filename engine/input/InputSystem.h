@@ -21,6 +21,8 @@ class InputSystem : public WorldSystem {
 
   void SetSource(std::unique_ptr<InputSource> source);
   InputSource* source() const { return source_.get(); }
+  // Hands the current source over (to wrap it in another); none is left.
+  std::unique_ptr<InputSource> TakeSource() { return std::move(source_); }
   // Writes every polled frame to `path` (throws std::runtime_error when it cannot).
   void StartRecording(const std::string& path);
   void StopRecording();

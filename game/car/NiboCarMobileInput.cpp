@@ -190,6 +190,9 @@ void NiboCarMobileInput::Update() {
   const float keyThrottle = Input::GetAxisRaw("Vertical");
   const float keySteering = Mathf::Clamp(Input::GetAxisRaw("Horizontal"), -1, 1);
   if (keyThrottle > 0) pedalTouched = true;
+  // Q and E stand for the two skill buttons on a desktop.
+  if (Input::GetKey(KeyCode::Q)) skill1Touched = true;
+  if (Input::GetKey(KeyCode::E)) skill2Touched = true;
 
   if (wheelTouched) {
     if (steeringWheelImage) steeringWheelImage->SetSprite(steeringWheelTouchedSprite);

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <vector>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -205,6 +207,48 @@ TEST_F(VexoRun, TitleKeyPressLeadsToTheFirstStageUnderTheTitlesGameManager) {
   auto levels = vexo::SerializableHelper::Deserialize<vexo::LevelState>(store.GetString("LevelSave"));
   ASSERT_EQ(levels.hasPlayedStages.size(), 1u);
   EXPECT_TRUE(levels.hasPlayedStages[0].isCompleted);
+}
+
+}  // namespace
+
+namespace {
+
+// Every stage of the catalogue can be finished: the autopilot drives each one
+// with a player's inputs, inside the stage's slowest crown time, and two runs
+// of the same stage are the same run.
+TEST_F(VexoRun, AutopilotFinishesEveryCatalogueStageTheSameWayTwice) {
+  RunResult listed = RunVexo("--list-stages");
+  ASSERT_EQ(listed.exitCode, 0) << listed.output;
+  std::vector<std::string> scenes;
+  for (size_t start = 0, end; start < listed.output.size(); start = end + 1) {
+    end = listed.output.find('\n', start);
+    if (end == std::string::npos) end = listed.output.size();
+    if (end > start) scenes.push_back(listed.output.substr(start, end - start));
+  }
+  ASSERT_FALSE(scenes.empty());
+
+  std::ifstream catalogueFile(std::string(VEXO_SOURCE_DIR) + "/assets/data/level_list.json");
+  const nlohmann::json catalogue = nlohmann::json::parse(catalogueFile);
+  const auto& levels = catalogue["fields"]["levels"];
+  ASSERT_EQ(levels.size(), scenes.size()) << "--list-stages prints one line per catalogue entry";
+
+  for (size_t i = 0; i < scenes.size(); ++i) {
+    const std::string& scene = scenes[i];
+    EXPECT_EQ(levels[i]["sceneName"], scene);
+    nlohmann::json reports[2];
+    for (int run = 0; run < 2; ++run) {
+      const std::filesystem::path dir = saveDir / (scene + "-" + std::to_string(run));
+      RunResult result = RunVexo("--headless --scene " + scene + " --autopilot --report json --save-dir " + dir.string());
+      ASSERT_EQ(result.exitCode, 0) << scene << "\n" << result.output;
+      reports[run] = LastJson(result.output);
+      reports[run].erase("wallSeconds");
+    }
+    const nlohmann::json& report = reports[0];
+    ASSERT_EQ(report.value("finished", false), true) << scene << ": " << report.dump();
+    const auto& limits = levels[i]["timeLimits"];
+    EXPECT_LE(report["lapTime"].get<double>(), limits.back().get<double>()) << scene;
+    EXPECT_EQ(reports[1], report) << scene;
+  }
 }
 
 }  // namespace

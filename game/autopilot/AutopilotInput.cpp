@@ -1,0 +1,115 @@
+#include "game/autopilot/AutopilotInput.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/scene/GameObject.h"
+#include "engine/scene/World.h"
+#include "game/autopilot/RacingLine.h"
+#include "game/race/RaceCarMotion.h"
+#include "game/race/RaceHost.h"
+
+namespace vexo {
+
+namespace {
+// The keys a desktop player uses for the two skill buttons.
+constexpr KeyCode kSkill1Key = KeyCode::Q;
+constexpr KeyCode kSkill2Key = KeyCode::E;
+
+RaceCarMotion* FindCar() {
+  World* world = World::Current();
+  if (!world) return nullptr;
+  for (const auto& object : world->objects()) {
+    if (!object->activeInHierarchy()) continue;
+    if (auto* car = object->GetComponent<RaceCarMotion>()) return car;
+  }
+  return nullptr;
+}
+
+bool Lists(const std::vector<int>& marks, int index) {
+  return std::find(marks.begin(), marks.end(), index) != marks.end();
+}
+
+// Heading of a direction on the ground, in degrees clockwise from +z seen from above.
+float Heading(const Vector3& direction) { return glm::degrees(std::atan2(direction.x, direction.z)); }
+}  // namespace
+
+AutopilotInput::AutopilotInput(std::unique_ptr<InputSource> device, bool quitAfterFinish)
+    : device_(std::move(device)), quitAfterFinish_(quitAfterFinish) {}
+
+void AutopilotInput::SetTextInputActive(bool active) {
+  if (device_) device_->SetTextInputActive(active);
+}
+void AutopilotInput::SetTextInputRect(int x, int y, int w, int h) {
+  if (device_) device_->SetTextInputRect(x, y, w, h);
+}
+
+void AutopilotInput::Poll(InputFrame& frame) {
+  if (device_) device_->Poll(frame);
+  if (quitAfterFinish_) {
+    const RaceHost* host = RaceHost::Current();
+    const bool over = host && (host->CurrentGameState() == GameState::Win || host->CurrentGameState() == GameState::GameOver);
+    framesSinceFinish_ = over ? framesSinceFinish_ + 1 : 0;
+    // Two seconds at the headless frame rate: the finish is saved and reported by then.
+    if (framesSinceFinish_ >= 120) frame.quit = true;
+  }
+  const RacingLine* line = RacingLine::Active();
+  if (line != line_) {  // a new stage: start from its first point
+    line_ = line;
+    waypoint_ = 0;
+    lastSkill1_ = lastSkill2_ = -1;
+    car_ = {};
+  }
+  if (!car_) car_ = FindCar();
+  RaceCarMotion* car = car_.get();
+  if (!line || !car || line->points.empty()) {
+    throttle_ = steering_ = 0;
+    return;
+  }
+  Decide(*line, *car);
+
+  // The player's own driving keys give way to the autopilot's.
+  for (KeyCode key : {KeyCode::UpArrow, KeyCode::W, KeyCode::DownArrow, KeyCode::S, KeyCode::LeftArrow,
+                      KeyCode::A, KeyCode::RightArrow, KeyCode::D, kSkill1Key, kSkill2Key}) {
+    frame.Release(key);
+  }
+  if (throttle_ > 0) frame.Hold(KeyCode::UpArrow);
+  frame.controllerAxes[size_t(ControllerAxis::LeftX)] = steering_;
+  // A skill is a tap: held for this one frame, released on the next.
+  if (tapSkill1_) frame.Hold(kSkill1Key);
+  if (tapSkill2_) frame.Hold(kSkill2Key);
+}
+
+void AutopilotInput::Decide(const RacingLine& line, const RaceCarMotion& car) {
+  const Transform* body = car.transform();
+  const Vector3 position = body->position();
+  waypoint_ = line.ClosestAhead(position, waypoint_);
+
+  const Vector3 target = line.PointAhead(waypoint_, position, line.lookAhead);
+  Vector3 toTarget = target - position;
+  toTarget.y = 0;
+  Vector3 forward = body->forward();
+  forward.y = 0;
+  if (glm::length(toTarget) < 1e-3f || glm::length(forward) < 1e-3f) {
+    steering_ = 0;
+  } else {
+    float turn = Heading(toTarget) - Heading(forward);
+    while (turn > 180) turn -= 360;
+    while (turn < -180) turn += 360;
+    const float lock = std::max(1.0f, line.fullLockAngle);
+    steering_ = std::clamp(turn / lock, -1.0f, 1.0f);
+  }
+  throttle_ = Lists(line.coastAt, waypoint_) ? 0.0f : 1.0f;
+
+  tapSkill1_ = tapSkill2_ = false;
+  if (Lists(line.skill1At, waypoint_) && lastSkill1_ != waypoint_) {
+    tapSkill1_ = true;
+    lastSkill1_ = waypoint_;
+  }
+  if (Lists(line.skill2At, waypoint_) && lastSkill2_ != waypoint_) {
+    tapSkill2_ = true;
+    lastSkill2_ = waypoint_;
+  }
+}
+
+}  // namespace vexo

@@ -1,0 +1,47 @@
+#pragma once
+// An input source that drives like a player: it holds the throttle key and
+// moves the controller stick, aiming along the stage's racing line, and taps
+// the skill keys where the line says so. What the device (or nothing, in a
+// headless run) reports is passed through first, so Escape and the window
+// still work; the autopilot's own driving replaces the player's.
+#include <memory>
+
+#include "engine/core/Ref.h"
+#include "engine/input/InputSource.h"
+
+namespace vexo {
+
+class RaceCarMotion;
+class RacingLine;
+
+class AutopilotInput : public InputSource {
+ public:
+  // `quitAfterFinish`: end the run two seconds after the car crosses the
+  // finish line or blows up for good (headless runs, which have nobody to
+  // press a button on the result screen).
+  AutopilotInput(std::unique_ptr<InputSource> device, bool quitAfterFinish);
+
+  void Poll(InputFrame& frame) override;
+  void SetTextInputActive(bool active) override;
+  void SetTextInputRect(int x, int y, int w, int h) override;
+
+  // Throttle (0 or 1) and steering (-1..1) decided in the last poll.
+  float throttle() const { return throttle_; }
+  float steering() const { return steering_; }
+  int waypoint() const { return waypoint_; }
+
+ private:
+  void Decide(const RacingLine& line, const RaceCarMotion& car);
+
+  std::unique_ptr<InputSource> device_;
+  Ref<RaceCarMotion> car_;
+  const RacingLine* line_ = nullptr;
+  int waypoint_ = 0;
+  int lastSkill1_ = -1, lastSkill2_ = -1;
+  bool tapSkill1_ = false, tapSkill2_ = false;
+  float throttle_ = 0, steering_ = 0;
+  bool quitAfterFinish_ = false;
+  int framesSinceFinish_ = 0;
+};
+
+}  // namespace vexo

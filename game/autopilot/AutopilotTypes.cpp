@@ -1,0 +1,9 @@
+#include "game/autopilot/AutopilotTypes.h"
+
+#include "game/autopilot/RacingLine.h"
+
+namespace vexo {
+
+void RegisterAutopilotTypes() { RegisterComponent<RacingLine>("RacingLine"); }
+
+}  // namespace vexo

@@ -1,0 +1,42 @@
+#pragma once
+// The line a good driver takes through a stage: world-space waypoints in
+// driving order, with where to let off the throttle and where to use a skill.
+// One per stage scene; the autopilot follows the active one.
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/scene/Reflect.h"
+
+namespace vexo {
+
+class RacingLine : public Behaviour {
+ public:
+  static void Reflect(FieldTable<RacingLine>& t);
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+  // The line of the running scene (the last one switched on), or null.
+  static RacingLine* Active();
+
+  // Index of the waypoint closest to `position`, searching forward from `from`
+  // a few points only, so a line that passes near itself is not cut short.
+  int ClosestAhead(const Vector3& position, int from) const;
+  // The point `distance` metres along the line after waypoint `index` (the
+  // last waypoint when the line ends first).
+  Vector3 PointAhead(int index, const Vector3& position, float distance) const;
+
+  // --- authored
+  std::vector<Vector3> points;
+  // Waypoints from which the car coasts (no throttle) until the next point.
+  std::vector<int> coastAt;
+  // Waypoints at which skill 1 or skill 2 is used.
+  std::vector<int> skill1At;
+  std::vector<int> skill2At;
+  // How far ahead of the car the line is aimed at, in metres.
+  float lookAhead = 6;
+  // Steering angle, in degrees, that counts as full lock.
+  float fullLockAngle = 30;
+};
+
+}  // namespace vexo
