@@ -7,7 +7,6 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/UIModule.h"
-#include "game/autopilot/AutopilotTypes.h"
 #include "game/car/CarTypes.h"
 #include "game/core/CoreTypes.h"
 #include "game/course/CourseTypes.h"
@@ -39,7 +38,6 @@ void RegisterGameTypes() {
   RegisterStageUITypes();
   RegisterCourseTypes();
   RegisterServiceTypes();
-  RegisterAutopilotTypes();
 }
 
 }  // namespace vexo

@@ -5,7 +5,7 @@
 
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
-#include "game/autopilot/RacingLine.h"
+#include "game/race/RacingLine.h"
 #include "game/race/RaceCarMotion.h"
 #include "game/race/RaceHost.h"
 

@@ -1,4 +1,4 @@
-#include "game/autopilot/RacingLine.h"
+#include "game/race/RacingLine.h"
 
 #include <algorithm>
 #include <limits>
