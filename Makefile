@@ -10,7 +10,7 @@ BENCH_ONLY  ?=
 GENERATOR   := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
 WERROR      := $(if $(filter true 1 yes,$(CI)),ON,OFF)
 
-.PHONY: deps build play test bench validate clean
+.PHONY: deps build play test bench fuzz validate clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -41,6 +41,17 @@ $(BENCH_DIR)/CMakeCache.txt:
 bench: deps $(BENCH_DIR)/CMakeCache.txt
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	BENCH_RUNS=$(BENCH_RUNS) BENCH_ONLY=$(BENCH_ONLY) bash tools/run-benchmarks.sh $(BENCH_DIR) $(BUILD_DIR)/bench.json
+	$(MAKE) fuzz
+
+# Every fuzz target for FUZZ_SECONDS in the AddressSanitizer build (the test
+# suite runs each for a few seconds); a failing input is left in $(TEST_DIR).
+FUZZ_SECONDS ?= 120
+FUZZ_SEED   ?= 7
+fuzz: deps $(TEST_DIR)/CMakeCache.txt
+	cmake --build $(TEST_DIR) --target fuzz_save_record fuzz_scene_file -j $(JOBS)
+	for f in fuzz_save_record fuzz_scene_file; do \
+	  ./$(TEST_DIR)/tests/fuzz/$$f --seconds $(FUZZ_SECONDS) --seed $(FUZZ_SEED) $$(cat $(TEST_DIR)/fuzz/$$f.args) || exit 1; \
+	done
 
 clean:
 	rm -rf $(BUILD_DIR) $(TEST_DIR) $(BENCH_DIR)

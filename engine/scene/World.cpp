@@ -106,6 +106,7 @@ void World::DestroyImmediate(Object* object) {
     std::vector<GameObject*> toFree;
     DestroyObjectNow(go, toFree);
     PurgeDestroyedFromPending();
+    DropDeadFromDestroyQueue();
     for (GameObject* g : toFree) FreeObject(g);
     std::erase_if(objects_, [](const std::unique_ptr<GameObject>& g) { return !g; });
     for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->worldIndex_ = i;
@@ -380,6 +381,12 @@ void World::PurgeDestroyedFromPending() {
   for (auto& pending : pendingTicks_) std::erase_if(pending, dead);
 }
 
+void World::DropDeadFromDestroyQueue() {
+  // Objects (or components of objects) queued by Destroy and then destroyed
+  // at once with their scene or parent: their memory is about to go.
+  std::erase_if(destroyQueue_, [](Object* o) { return !o || !o->IsAlive(); });
+}
+
 void World::FreeObject(GameObject* go) {
   size_t i = go->worldIndex_;
   if (i < objects_.size() && objects_[i].get() == go) {
@@ -425,11 +432,10 @@ void World::UnloadScene(Scene* scene) {
   std::vector<GameObject*> toFree;
   for (GameObject* root : scene->GetRootGameObjects()) DestroyObjectNow(root, toFree);
   PurgeDestroyedFromPending();
+  DropDeadFromDestroyQueue();
   for (GameObject* go : toFree) FreeObject(go);
   std::erase_if(objects_, [](const std::unique_ptr<GameObject>& g) { return !g; });
   for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->worldIndex_ = i;
-  std::erase(destroyQueue_, nullptr);
-  std::erase_if(destroyQueue_, [](Object* o) { return !o->IsAlive(); });
   scene->loaded_ = false;
   bool wasActive = activeScene_ == scene;
   std::erase_if(sceneStore_, [scene](const std::unique_ptr<Scene>& s) { return s.get() == scene; });

@@ -136,6 +136,7 @@ class World {
   void DestroyObjectNow(GameObject* go, std::vector<GameObject*>& toFree);
   void DestroyComponentNow(Component* c);
   void FreeObject(GameObject* go);
+  void DropDeadFromDestroyQueue();
   void PurgeDestroyedFromPending();
   void PropagateActivation(GameObject* root, bool active);
   void CollectSubtree(GameObject* root, std::vector<GameObject*>& out, bool stopAtInactiveSelf) const;

@@ -153,6 +153,25 @@ TEST_F(LifecycleTest, DestroyingAParentDestroysChildrenAndSelfDestroyIsSafe) {
   EXPECT_EQ(world.objectCount(), 0u);
 }
 
+// Destroy queues an object until the end of the frame; when its scene is
+// unloaded or its parent destroyed at once before then, the queue must not
+// keep it (under AddressSanitizer a stale entry is a use after free).
+TEST_F(LifecycleTest, QueuedDestroysOfObjectsFreedEarlierLeaveNothingBehind) {
+  Scene* first = world.CreateScene("First", true);
+  Recorder* inScene = Make("inScene");
+  Destroy(inScene->gameObject());
+  Destroy(Make("other")->gameObject()->GetComponent<Recorder>());
+  world.UnloadScene(first);
+  world.CreateScene("Second", true);
+  Recorder* parent = Make("parent");
+  Recorder* child = Make("child", parent->gameObject());
+  Destroy(child->gameObject());
+  Destroy(child);
+  DestroyImmediate(parent->gameObject());
+  Frame();
+  EXPECT_EQ(world.objectCount(), 0u);
+}
+
 TEST_F(LifecycleTest, ObjectsMadeDuringUpdateStartNextFrame) {
   Recorder* a = Make("a");
   Frame();
