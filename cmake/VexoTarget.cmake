@@ -57,20 +57,62 @@ if(VEXO_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# vexo_include_root(TARGET DIR SCOPE): the target's include root, a folder in
+# the build tree holding a link to every header of DIR (subfolders included,
+# unless they are modules of their own), at its path from the repo root:
+#   build/include/game_car/game/car/NiboCarController.h -> game/car/NiboCarController.h
+# Includes are written from the repo root ("engine/core/Event.h"), and a
+# target sees only its own root and those of the targets it links, so a
+# header of a module that is not a declared dependency fails to compile.
+function(vexo_include_root target dir scope)
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${dir})
+  set(root ${PROJECT_BINARY_DIR}/include/${target})
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE ${dir} ${dir}/*.h ${dir}/*.hpp)
+  set(wanted "")
+  foreach(header ${headers})
+    # A header below a nested CMakeLists.txt belongs to that module.
+    get_filename_component(sub ${header} DIRECTORY)
+    set(nested FALSE)
+    while(sub)
+      if(EXISTS ${dir}/${sub}/CMakeLists.txt)
+        set(nested TRUE)
+      endif()
+      get_filename_component(sub ${sub} DIRECTORY)
+    endwhile()
+    if(NOT nested)
+      list(APPEND wanted ${root}/${folder}/${header})
+      if(NOT IS_SYMLINK ${root}/${folder}/${header})
+        get_filename_component(parent ${root}/${folder}/${header} DIRECTORY)
+        file(MAKE_DIRECTORY ${parent})
+        file(CREATE_LINK ${dir}/${header} ${root}/${folder}/${header} SYMBOLIC)
+      endif()
+    endif()
+  endforeach()
+  # Links to headers that were removed or moved since the last configure.
+  file(GLOB_RECURSE present LIST_DIRECTORIES false ${root}/*)
+  foreach(link ${present})
+    if(NOT link IN_LIST wanted)
+      file(REMOVE ${link})
+    endif()
+  endforeach()
+  file(MAKE_DIRECTORY ${root})
+  target_include_directories(${target} ${scope} ${root})
+endfunction()
+
 # vexo_module(NAME engine_core SOURCES ... DEPS ...): one library per folder.
-# Public headers sit next to the sources; includes are written from the repo root
-# ("engine/core/Event.h").
+# Public headers sit next to the sources; other targets reach them only by
+# linking this one (listing it in their DEPS).
 function(vexo_module)
   cmake_parse_arguments(M "" "NAME" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   if(M_SOURCES)
     add_library(${M_NAME} STATIC ${M_SOURCES})
-    target_include_directories(${M_NAME} PUBLIC ${PROJECT_SOURCE_DIR})
+    vexo_include_root(${M_NAME} ${CMAKE_CURRENT_SOURCE_DIR} PUBLIC)
     target_link_libraries(${M_NAME} PUBLIC ${M_DEPS} PRIVATE ${M_PRIVATE_DEPS})
     vexo_target_settings(${M_NAME})
     vexo_use_pch(${M_NAME} lib)
   else()
     add_library(${M_NAME} INTERFACE)
-    target_include_directories(${M_NAME} INTERFACE ${PROJECT_SOURCE_DIR})
+    vexo_include_root(${M_NAME} ${CMAKE_CURRENT_SOURCE_DIR} INTERFACE)
     target_link_libraries(${M_NAME} INTERFACE ${M_DEPS})
   endif()
 endfunction()
@@ -79,6 +121,9 @@ endfunction()
 function(vexo_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;DEPS;ENV" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
+  # Tests see the shared test kits ("tests/game/car/CarFixture.h") and the
+  # modules they link, nothing else.
+  target_include_directories(${T_NAME} PRIVATE ${PROJECT_BINARY_DIR}/include/tests)
   target_link_libraries(${T_NAME} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${T_NAME} PRIVATE VEXO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                              VEXO_BINARY_DIR="${PROJECT_BINARY_DIR}")
@@ -104,6 +149,11 @@ function(vexo_add_module_dirs root)
 endfunction()
 
 function(vexo_add_test_dirs root)
+  # One include root for every test: a link to the tests folder.
+  file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/include/tests)
+  if(NOT IS_SYMLINK ${PROJECT_BINARY_DIR}/include/tests/tests)
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/tests ${PROJECT_BINARY_DIR}/include/tests/tests SYMBOLIC)
+  endif()
   file(GLOB_RECURSE lists ${PROJECT_SOURCE_DIR}/${root}/CMakeLists.txt)
   list(SORT lists)
   foreach(list ${lists})

@@ -1,0 +1,198 @@
+# cmake -DSOURCE_DIR=<repo> -P cmake/ModuleGraph.cmake
+#
+# Derives the dependency graph between the code folders (every folder of
+# engine/, game/, server/, tools/ and app/ with a CMakeLists.txt is one module)
+# from the #include lines, prints it, and fails when the graph has a cycle or
+# an arrow the layering forbids:
+#   engine/*        -> engine only
+#   game/core       -> engine
+#   game/data       -> game/core
+#   game/race       -> game/data, game/core
+#   game/services   -> game/data, game/core
+#   game/projectile -> game/race, game/data, game/core
+#   game/stage, game/car, game/course, game/ui, game/autopilot
+#                   -> game/race, game/services, game/projectile, game/data, game/core (never each other)
+#   server          -> engine, game/services
+#   app, tools      -> anything
+# Each game/ entry also reaches engine; a folder's subfolders (game/ui/style)
+# count as that folder.
+cmake_minimum_required(VERSION 3.22)
+if(NOT SOURCE_DIR)
+  message(FATAL_ERROR "pass -DSOURCE_DIR=<repository root>")
+endif()
+
+set(roots engine game server tools app)
+
+# --- modules: folders with a CMakeLists.txt, deepest first for ownership
+set(modules "")
+foreach(root ${roots})
+  if(EXISTS ${SOURCE_DIR}/${root}/CMakeLists.txt AND NOT root STREQUAL "engine" AND NOT root STREQUAL "game"
+     AND NOT root STREQUAL "tools")
+    list(APPEND modules ${root})
+  endif()
+  file(GLOB_RECURSE lists RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${root}/*/CMakeLists.txt)
+  foreach(l ${lists})
+    get_filename_component(d ${l} DIRECTORY)
+    list(APPEND modules ${d})
+  endforeach()
+endforeach()
+list(REMOVE_DUPLICATES modules)
+# Longest path first, so the first match is the deepest module.
+set(by_depth "")
+foreach(m ${modules})
+  string(LENGTH "${m}" n)
+  math(EXPR key "1000 - ${n}")
+  string(LENGTH "${key}" kl)
+  if(kl LESS 4)
+    set(key "0${key}")
+  endif()
+  list(APPEND by_depth "${key}|${m}")
+endforeach()
+list(SORT by_depth)
+set(ordered "")
+foreach(e ${by_depth})
+  string(REGEX REPLACE "^[0-9]+\\|" "" m "${e}")
+  list(APPEND ordered ${m})
+endforeach()
+
+function(owner_of path out)
+  foreach(m ${ordered})
+    string(LENGTH "${m}/" n)
+    string(SUBSTRING "${path}" 0 ${n} prefix)
+    if(prefix STREQUAL "${m}/")
+      set(${out} ${m} PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${out} "" PARENT_SCOPE)
+endfunction()
+
+# The layer a module belongs to: engine/* is one layer; game/<x>/... is game/<x>.
+function(layer_of module out)
+  if(module MATCHES "^engine(/|$)")
+    set(${out} engine PARENT_SCOPE)
+  elseif(module MATCHES "^(game/[^/]+)")
+    set(${out} ${CMAKE_MATCH_1} PARENT_SCOPE)
+  elseif(module MATCHES "^tools(/|$)")
+    set(${out} tools PARENT_SCOPE)
+  else()
+    set(${out} ${module} PARENT_SCOPE)
+  endif()
+endfunction()
+
+set(peer_deps game/race game/services game/projectile game/data game/core engine)
+set(allowed_engine engine)
+set(allowed_game/core engine)
+set(allowed_game/data game/core engine)
+set(allowed_game/race game/data game/core engine)
+set(allowed_game/services game/data game/core engine)
+set(allowed_game/projectile game/race game/data game/core engine)
+set(allowed_game/stage ${peer_deps})
+set(allowed_game/car ${peer_deps})
+set(allowed_game/course ${peer_deps})
+set(allowed_game/ui ${peer_deps})
+set(allowed_game/autopilot ${peer_deps})
+set(allowed_server engine game/services)
+set(anything_goes app tools)
+
+# Arrows that break the layering today, each with the reason; printed, not
+# failed. Remove an entry once its arrow is gone.
+#   game/ui/stage -> game/stage: the stage screens' wallet display derives the
+#   stage's Gem (GemAnimator), and StageUILink drives the level manager, the
+#   scene loader and the spanner wallet directly.
+set(tolerated "game/ui/stage>game/stage")
+
+# --- edges from the include lines
+set(edges "")
+foreach(root ${roots})
+  file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${root}/*.h ${SOURCE_DIR}/${root}/*.hpp
+       ${SOURCE_DIR}/${root}/*.cpp)
+  foreach(f ${files})
+    owner_of(${f} from)
+    if(NOT from)
+      continue()
+    endif()
+    file(STRINGS ${SOURCE_DIR}/${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    foreach(line ${lines})
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" inc "${line}")
+      owner_of(${inc} to)
+      if(to AND NOT to STREQUAL from)
+        list(APPEND edges "${from}>${to}")
+        list(APPEND edge_files_${from}>${to} "${f}: ${inc}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+list(SORT edges)
+set(unique_edges ${edges})
+list(REMOVE_DUPLICATES unique_edges)
+
+message("Module dependency graph (from #include lines):")
+set(failures 0)
+set(tolerated_count 0)
+foreach(e ${unique_edges})
+  string(REPLACE ">" ";" pair "${e}")
+  list(GET pair 0 from)
+  list(GET pair 1 to)
+  set(count 0)
+  foreach(x ${edges})
+    if(x STREQUAL e)
+      math(EXPR count "${count} + 1")
+    endif()
+  endforeach()
+  layer_of(${from} lf)
+  layer_of(${to} lt)
+  set(verdict "")
+  if(NOT lf STREQUAL lt AND NOT lf IN_LIST anything_goes)
+    if(e IN_LIST tolerated)
+      set(verdict "   <-- breaks the layering (tolerated, see cmake/ModuleGraph.cmake)")
+      math(EXPR tolerated_count "${tolerated_count} + 1")
+    elseif(NOT DEFINED allowed_${lf})
+      set(verdict "   <-- ${lf} has no layer yet: give it one in cmake/ModuleGraph.cmake")
+      math(EXPR failures "${failures} + 1")
+    elseif(NOT lt IN_LIST allowed_${lf})
+      set(verdict "   <-- forbidden: ${lf} may not include ${lt}")
+      math(EXPR failures "${failures} + 1")
+    endif()
+  endif()
+  message("  ${from} -> ${to} (${count})${verdict}")
+  if(verdict)
+    foreach(where ${edge_files_${e}})
+      message("      ${where}")
+    endforeach()
+  endif()
+endforeach()
+
+# --- cycles: peel off modules that include no remaining module; what is left
+# lies on or behind a cycle.
+set(remaining ${ordered})
+set(changed TRUE)
+while(changed)
+  set(changed FALSE)
+  foreach(m ${remaining})
+    set(has_out FALSE)
+    foreach(e ${unique_edges})
+      string(REPLACE ">" ";" pair "${e}")
+      list(GET pair 0 from)
+      list(GET pair 1 to)
+      if(from STREQUAL m AND to IN_LIST remaining)
+        set(has_out TRUE)
+        break()
+      endif()
+    endforeach()
+    if(NOT has_out)
+      list(REMOVE_ITEM remaining ${m})
+      set(changed TRUE)
+    endif()
+  endforeach()
+endwhile()
+if(remaining)
+  list(JOIN remaining ", " names)
+  message("Cycle between folders, among: ${names}")
+  math(EXPR failures "${failures} + 1")
+endif()
+
+if(failures GREATER 0)
+  message(FATAL_ERROR "module graph: ${failures} problem(s), see above")
+endif()
+message("module graph: no cycle; every arrow allowed but ${tolerated_count} tolerated")
