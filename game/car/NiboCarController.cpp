@@ -167,7 +167,10 @@ void NiboCarController::FixedUpdate() {
   Transform* t = transform();
   const float dt = Time::fixedDeltaTime();
 
-  // 1-3: ground probe and surface record.
+  // Ground: a sphere cast just below the collider finds what the car stands
+  // on. Ground steeper than maxSlopeAngle counts as air; the surface record of
+  // the ground (or the default one, on plain ground or in the air) scales
+  // everything below for this step.
   surfaceParameters.reset();
   onGround = false;
   crossUp = t->up();
@@ -193,7 +196,9 @@ void NiboCarController::FixedUpdate() {
     hitSurface = false;
   }
 
-  // 4-5: bomb ground and obstacle volumes.
+  // Bomb ground blows the car up after bombFloorCheckFrame steps on it in a
+  // row (a touch while bouncing does not), and so does being inside an
+  // obstacle volume unless invisible. Either ends the step: the car is gone.
   if (CheckBodyOnExplosionSurface()) {
     bombFloorCount -= 1;
     if (bombFloorCount <= 0) {
@@ -209,7 +214,9 @@ void NiboCarController::FixedUpdate() {
     return;
   }
 
-  // 6: refine the ground normal with four rays on the world diagonals.
+  // The cast's normal alone follows every edge the sphere touches; averaging
+  // it with the planes through four ray hits around the car (on the world
+  // diagonals) gives the slope of the ground under the whole car.
   {
     static constexpr float kA[4] = {1, 1, -1, -1};   // forward / back
     static constexpr float kB[4] = {-1, 1, -1, 1};   // left / right
@@ -227,7 +234,8 @@ void NiboCarController::FixedUpdate() {
     crossUp = Vec3::Normalized(crossUp + a + b);
   }
 
-  // 7: read-out.
+  // Velocity in the ground's frame, and the slope as a fraction of a right
+  // angle (positive nose down); the visuals and the sound read these too.
   Vector3 v = rb->velocity();
   groundVelocity = Vec3::Magnitude(Vector3(v.x, 0, v.z));
   crossForward = Vec3::Cross(-crossUp, t->right());
@@ -239,11 +247,16 @@ void NiboCarController::FixedUpdate() {
   if (pitch > 180) pitch -= 360;
   slopeDelta = Mathf::Clamp(pitch, -90, 90) / 90.0f;
 
-  // 8-9: steering and gravity direction.
+  // Steering turns the transform (scaled by speed and surface, weaker in the
+  // air); gravity pulls towards the ground the car stands on when the gravity
+  // mode asks for it, so loops and walls can be driven.
   MoveRotation(maxSteering * inputSteering, dt);
   gravityDirection = (gravityMode == GRAVITY_MODE::TowardsGround && onGround) ? -crossUp : Vec3::down;
 
-  // 10: drive.
+  // Driving, on the ground only: rolling friction when coasting or pushing
+  // against the motion, grip against sliding sideways, then the throttle's
+  // acceleration, made harder uphill and easier downhill, and scaled by the
+  // surface and any boost.
   if (onGround) {
     const NiboCarSurfaceParameters& s = *surfaceParameters;
     if (inputMotor == 0 || Mathf::Sign(inputMotor) != Mathf::Sign(forwardVelocity)) {
@@ -257,7 +270,9 @@ void NiboCarController::FixedUpdate() {
     v += crossForward * inputMotor * a * dt;
   }
 
-  // 11: gravity, or the push that replaces the whole velocity for one step.
+  // Gravity adds gravityVelocity per second until the car falls at
+  // maxGravity; a booster floor's push instead replaces the whole velocity
+  // for this one step (a launch or a jump).
   float g = std::min(std::max(0.0f, maxGravity + v.y), dt * gravityVelocity);
   if (boostAddend != Vec3::zero) {
     v = boostAddend;
@@ -265,10 +280,12 @@ void NiboCarController::FixedUpdate() {
     v += gravityDirection * g;
   }
 
-  // 12: scraping along a wall slows the car.
+  // Scraping along a wall slows the car in proportion to the contact force.
   if (hitSideStay) v *= 1 - Mathf::Clamp01(dt * sideFriction * hitSideForce);
 
-  // 13.
+  // The body moves with this velocity in the physics step that follows; the
+  // contacts of that step fill the contact report read by the next one, and
+  // the push was for this step only.
   rb->SetVelocity(v);
   ClearContactReport();
   boostAddend = Vec3::zero;

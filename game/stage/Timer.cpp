@@ -50,7 +50,7 @@ void Timer::OnEnable() {
   resetConn_ = ScopedConnection(OnResetTimer, OnResetTimer.Subscribe(this, [this] { ResetTiemer(); }));
   playConn_ = ScopedConnection(OnPlayTimer, OnPlayTimer.Subscribe(this, [this] { PlayTimer(); }));
   stopConn_ = ScopedConnection(OnStopTimer, OnStopTimer.Subscribe(this, [this] { StopTimer(); }));
-  lapConn_ = ScopedConnection(OnDisplayLapTime, OnDisplayLapTime.Subscribe(this, [this] { DisplayLapTime(); }));
+  lapConn_ = ScopedConnection(OnDisplayLapTime, OnDisplayLapTime.Subscribe(this, [this] { ShowLapTime(); }));
 }
 
 void Timer::OnDisable() {
@@ -112,7 +112,7 @@ void Timer::StopTimer() {
   }
 }
 
-void Timer::DisplayLapTime() {
+void Timer::ShowLapTime() {
   if (displayLapTime) displayLapTime->DisplayTime(GetTimeString(currentTime));
 }
 

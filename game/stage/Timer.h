@@ -49,7 +49,7 @@ class Timer : public Behaviour {
   static void Reflect(FieldTable<Timer>& t);
 
   // Raised by the level manager and the checkpoints; every active clock runs
-  // ResetTiemer, PlayTimer, StopTimer and DisplayLapTime respectively.
+  // ResetTiemer, PlayTimer, StopTimer and ShowLapTime respectively.
   static Event<> OnResetTimer;
   static Event<> OnPlayTimer;
   static Event<> OnStopTimer;
@@ -72,7 +72,8 @@ class Timer : public Behaviour {
   // Stops the clock and grades the final time against every threshold it has
   // passed, so the grade read at the finish matches the time read with it.
   void StopTimer();
-  void DisplayLapTime();
+  // Hands the current time to the split-time banner (a DisplayLapTime).
+  void ShowLapTime();
   // Appends the stage's thresholds (seconds, ascending).
   void SetTimeLimits(const std::vector<float>& limits);
 
@@ -87,7 +88,7 @@ class Timer : public Behaviour {
 
   // --- authored
   Ref<Text> timerTMP;
-  Ref<vexo::DisplayLapTime> displayLapTime;
+  Ref<DisplayLapTime> displayLapTime;
   Ref<Image> crown;
   // --- runtime
   float currentTime = 0;
