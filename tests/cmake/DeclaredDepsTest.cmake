@@ -23,7 +23,7 @@ file(WRITE ${project}/b/B.cpp "#include \"a/A.h\"\nint AnswerOfB() { return Answ
 function(build deps out_result out_log)
   set(build_dir ${WORK_DIR}/build-${deps})
   execute_process(COMMAND ${CMAKE_COMMAND} -S ${project} -B ${build_dir} -G ${GENERATOR}
-                          -DCMAKE_CXX_COMPILER=${CXX} -DB_DEPS=${deps}
+                          -DCMAKE_CXX_COMPILER=${CXX} -DB_DEPS=${deps} -DVEXO_PCH=OFF
                   RESULT_VARIABLE configured OUTPUT_VARIABLE log ERROR_VARIABLE log)
   if(NOT configured EQUAL 0)
     message(FATAL_ERROR "the scratch project does not configure:\n${log}")
