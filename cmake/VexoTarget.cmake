@@ -99,6 +99,18 @@ function(vexo_include_root target dir scope)
   target_include_directories(${target} ${scope} ${root})
 endfunction()
 
+# vexo_tests_include_root(TARGET SCOPE): the shared test kits
+# ("tests/game/car/CarFixture.h") for a test, a test kit or a benchmark, through
+# a link to the tests folder; the modules' headers still come only from linking.
+function(vexo_tests_include_root target scope)
+  set(root ${PROJECT_BINARY_DIR}/include/tests)
+  if(NOT IS_SYMLINK ${root}/tests)
+    file(MAKE_DIRECTORY ${root})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/tests ${root}/tests SYMBOLIC)
+  endif()
+  target_include_directories(${target} ${scope} ${root})
+endfunction()
+
 # vexo_module(NAME engine_core SOURCES ... DEPS ...): one library per folder.
 # Public headers sit next to the sources; other targets reach them only by
 # linking this one (listing it in their DEPS).
@@ -121,9 +133,7 @@ endfunction()
 function(vexo_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;DEPS;ENV" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
-  # Tests see the shared test kits ("tests/game/car/CarFixture.h") and the
-  # modules they link, nothing else.
-  target_include_directories(${T_NAME} PRIVATE ${PROJECT_BINARY_DIR}/include/tests)
+  vexo_tests_include_root(${T_NAME} PRIVATE)
   target_link_libraries(${T_NAME} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${T_NAME} PRIVATE VEXO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                              VEXO_BINARY_DIR="${PROJECT_BINARY_DIR}")
@@ -149,11 +159,6 @@ function(vexo_add_module_dirs root)
 endfunction()
 
 function(vexo_add_test_dirs root)
-  # One include root for every test: a link to the tests folder.
-  file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/include/tests)
-  if(NOT IS_SYMLINK ${PROJECT_BINARY_DIR}/include/tests/tests)
-    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/tests ${PROJECT_BINARY_DIR}/include/tests/tests SYMBOLIC)
-  endif()
   file(GLOB_RECURSE lists ${PROJECT_SOURCE_DIR}/${root}/CMakeLists.txt)
   list(SORT lists)
   foreach(list ${lists})
