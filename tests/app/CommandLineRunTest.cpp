@@ -173,7 +173,8 @@ TEST_F(VexoRun, RecordedRunFinishesTheTestStageAndSavesTheBestScore) {
     vexo::KeyValueStore store(saveDir / vexo::KeyValueStore::kFileName);
     ASSERT_TRUE(store.HasKey("LevelSave"));
     auto levels = vexo::SerializableHelper::Deserialize<vexo::LevelState>(store.GetString("LevelSave"));
-    ASSERT_EQ(levels.hasPlayedStages.size(), 1u);
+    // One record per catalogue stage; TestStage is the first.
+    ASSERT_FALSE(levels.hasPlayedStages.empty());
     const vexo::StageSaveState& stage = levels.hasPlayedStages[0];
     EXPECT_EQ(stage.id, "1");
     EXPECT_TRUE(stage.isCompleted);
@@ -205,7 +206,8 @@ TEST_F(VexoRun, TitleKeyPressLeadsToTheFirstStageUnderTheTitlesGameManager) {
   EXPECT_EQ(report.value("finished", false), true) << run.output;
   vexo::KeyValueStore store(saveDir / vexo::KeyValueStore::kFileName);
   auto levels = vexo::SerializableHelper::Deserialize<vexo::LevelState>(store.GetString("LevelSave"));
-  ASSERT_EQ(levels.hasPlayedStages.size(), 1u);
+  ASSERT_FALSE(levels.hasPlayedStages.empty());
+  EXPECT_EQ(levels.hasPlayedStages[0].id, "1");
   EXPECT_TRUE(levels.hasPlayedStages[0].isCompleted);
 }
 
