@@ -43,15 +43,21 @@ bench: deps $(BENCH_DIR)/CMakeCache.txt
 	BENCH_RUNS=$(BENCH_RUNS) BENCH_ONLY=$(BENCH_ONLY) bash tools/run-benchmarks.sh $(BENCH_DIR) $(BUILD_DIR)/bench.json
 	$(MAKE) fuzz
 
-# Every fuzz target for FUZZ_SECONDS in the AddressSanitizer build (the test
-# suite runs each for a few seconds); a failing input is left in $(TEST_DIR).
+# Every fuzz target for FUZZ_SECONDS under libFuzzer: a clang build of its own
+# (AddressSanitizer + UBSan, coverage-guided). The test suite runs the same
+# targets for a few seconds under a seeded mutation loop. A failing input is
+# left as $(FUZZ_DIR)/fuzz-crash-*; the corpus grows in $(FUZZ_DIR)/fuzz/corpus.
+FUZZ_DIR     ?= build-fuzz
 FUZZ_SECONDS ?= 120
-FUZZ_SEED   ?= 7
-fuzz: deps $(TEST_DIR)/CMakeCache.txt
-	cmake --build $(TEST_DIR) --target fuzz_save_record fuzz_scene_file -j $(JOBS)
+FUZZ_SEED    ?= 7
+$(FUZZ_DIR)/CMakeCache.txt:
+	cmake -S . -B $(FUZZ_DIR) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVEXO_SANITIZE=ON -DVEXO_TESTS=ON -DVEXO_LIBFUZZER=ON
+
+fuzz: deps $(FUZZ_DIR)/CMakeCache.txt
+	cmake --build $(FUZZ_DIR) --target fuzz_save_record fuzz_scene_file -j $(JOBS)
 	for f in fuzz_save_record fuzz_scene_file; do \
-	  ./$(TEST_DIR)/tests/fuzz/$$f --seconds $(FUZZ_SECONDS) --seed $(FUZZ_SEED) $$(cat $(TEST_DIR)/fuzz/$$f.args) || exit 1; \
+	  ./$(FUZZ_DIR)/tests/fuzz/$$f -max_total_time=$(FUZZ_SECONDS) -seed=$(FUZZ_SEED) $$(cat $(FUZZ_DIR)/fuzz/$$f.args) || exit 1; \
 	done
 
 clean:
-	rm -rf $(BUILD_DIR) $(TEST_DIR) $(BENCH_DIR)
+	rm -rf $(BUILD_DIR) $(TEST_DIR) $(BENCH_DIR) $(FUZZ_DIR)

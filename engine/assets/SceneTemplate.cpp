@@ -130,6 +130,11 @@ class TemplateParser {
       return;
     }
     std::int64_t v = id.get<std::int64_t>();
+    if (v == 0) {
+      // 0 stands for "no id" (an object or component without one).
+      Fail(where, "id 0 is not allowed (ids are whole numbers other than 0)");
+      return;
+    }
     auto [it, inserted] = idSlot_.emplace(v, int(out_->slots_.size()));
     if (!inserted) {
       Fail(where, "duplicate id " + std::to_string(v) + " (also used by " + idOwner_[v] + ")");
@@ -661,6 +666,9 @@ BuildResult BuildTemplate(World& world, const SceneTemplate& tmpl, const BuildOp
     result.slots.resize(slots.size());
     for (size_t s = 0; s < slots.size(); ++s) {
       const TemplateSlot& slot = slots[s];
+      if (slot.object < 0 || size_t(slot.object) >= made.size()) {
+        throw SceneError(tmpl.label() + ": id slot " + std::to_string(s) + " belongs to no object");
+      }
       GameObject* go = made[size_t(slot.object)];
       if (slot.component == -1) {
         result.slots[s] = go;

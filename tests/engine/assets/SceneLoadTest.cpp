@@ -107,6 +107,8 @@ TEST_F(SceneLoadTest, BrokenFilesFailWithThePlaceAndLeaveTheWorldAlone) {
       {"DuplicateId", {"DuplicateId.json", "duplicate id 3", "'Second'", "'First'"}},
       // Only found while building (the target exists but lacks the component): rolled back.
       {"WrongKindOfRef", {"WrongKindOfRef.json", "object 'Wants' (id 2)", "field 'partner'", "object 'Plain' (id 1)", "Spinner"}},
+      // Found by the scene-file fuzz target: 0 means "no id", so it cannot be one.
+      {"ZeroId", {"ZeroId.json", "object 'Plain'", "id 0"}},
   };
   AssetDatabase::SetRoot(FixtureRoot("broken"));
   SceneManager::LoadSceneNow(world, "Fine");
