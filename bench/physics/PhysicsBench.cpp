@@ -1,11 +1,15 @@
-// bench_physics [--json FILE] [--steps N]: one stage-sized physics world
-// (2,000 static boxes, 30 kinematic boxes moved every step, 60 trigger
-// volumes, a car sphere whose velocity is set every step, one sphere cast and
-// four ray casts per step; optionally 40 debris boxes blown apart every 5 s)
-// built twice: through the engine (components, World::RunFrame) and with raw
-// Bullet calls set up the way we would by hand. Reports the median time per
-// step of each and, when valgrind is installed, instructions per step counted
-// by callgrind (repeatable, so the ratio of those is the figure to trust).
+// bench_physics [--json FILE] [--steps N]: one stage-like physics world
+// (N static boxes: 70 % floor tiles, 30 % walls; 30 kinematic boxes moved
+// every step, 60 trigger volumes on the car's ring, a car sphere whose
+// velocity is set every step, one sphere cast and four ray casts per step, at
+// 50 Hz; optionally 40 debris boxes blown apart every 5 s) built twice in the
+// same run: through the engine (components, World::RunFrame) and as an
+// independent raw Bullet world set up as well as Bullet allows (static bounds
+// not refreshed, the sphere-box algorithm, triggers kept out of the solver).
+// N is 2,000 (a stage) and 32,000 (a stage sixteen times the area, the car's
+// surroundings the same). Reports the median time per step of each side and,
+// when valgrind is installed, instructions per step at N = 2,000 counted by
+// callgrind (repeatable).
 //
 // Internal: --child engine|raw base|debris STEPS runs one side with callgrind
 // collection switched on around the stepping loop only.
@@ -43,14 +47,40 @@ using namespace vexo;
 namespace {
 
 constexpr float kDt = 0.02f;
-constexpr int kGroundX = 50, kGroundZ = 40;  // 2,000 tiles of 2 x 1 x 2
+constexpr int kSmallStage = 2000, kLargeStage = 32000;
 constexpr int kKinematic = 30, kTriggers = 60, kDebris = 40;
 constexpr float kRing = 30, kCarSpeed = 20, kCarRadius = 1;
 constexpr int kExplodeEvery = 250;
 
 // --- the stage, shared by both sides so they simulate the same thing ------------
 
-Vector3 TilePos(int i) { return Vector3(float(i % kGroundX) * 2 - 49, -0.5f, float(i / kGroundX) * 2 - 39); }
+// N statics: 70 % floor tiles of 2 x 1 x 2 in a square around the origin, 30 %
+// walls of 0.4 x 2 x 2 standing on them away from the car's ring and the
+// platforms' circle, at spots picked by a fixed sequence.
+struct Stage {
+  int tiles = 0, walls = 0, side = 0;
+  explicit Stage(int statics) : tiles(statics * 7 / 10), walls(statics - statics * 7 / 10) {
+    side = int(std::ceil(std::sqrt(double(tiles))));
+  }
+  Vector3 Tile(int i) const { return Vector3(float(i % side) * 2 - float(side) + 1, -0.5f, float(i / side) * 2 - float(side) + 1); }
+  std::vector<Vector3> Walls() const {
+    std::vector<Vector3> out;
+    std::uint32_t seed = 12345;
+    auto next = [&] {
+      seed = seed * 1664525u + 1013904223u;
+      return float(seed >> 8) / float(1 << 24);
+    };
+    const float half = float(side) - 1;
+    while (int(out.size()) < walls) {
+      Vector3 p((next() * 2 - 1) * half, 1, (next() * 2 - 1) * half);
+      float r = std::sqrt(p.x * p.x + p.z * p.z);
+      if (std::fabs(r - 30) < 5 || std::fabs(r - 12) < 3) continue;
+      out.push_back(p);
+    }
+    return out;
+  }
+};
+const Vector3 kWallSize(0.4f, 2, 2);
 Vector3 KinematicPos(int k, int step) {
   float a = float(k) * 12 * Mathf::Deg2Rad;
   return Vector3(std::cos(a) * 12, 1.0f + std::sin(float(step) * kDt * 2 + float(k)) * 0.8f, std::sin(a) * 12);
@@ -100,7 +130,7 @@ struct EngineSide {
   EnterCounter* counter = nullptr;
   int step = 0;
 
-  explicit EngineSide(bool withDebris) {
+  EngineSide(int statics, bool withDebris) {
     RegisterPhysicsTypes();
     // The game's layers: debris, projectiles and triggers ignore each other.
     AssetDatabase::SetRoot(VEXO_ASSETS_DIR);
@@ -108,11 +138,18 @@ struct EngineSide {
     const int ground = LayerMask::NameToLayer("Ground"), trigger = LayerMask::NameToLayer("Trigger");
     const int player = LayerMask::NameToLayer("Player"), debrisLayer = LayerMask::NameToLayer("Debris");
     InstallPhysics(world);
-    for (int i = 0; i < kGroundX * kGroundZ; ++i) {
+    const Stage stage(statics);
+    for (int i = 0; i < stage.tiles; ++i) {
       GameObject* go = GameObject::Create("tile");
       go->SetLayer(ground);
-      go->transform()->SetPosition(TilePos(i));
+      go->transform()->SetPosition(stage.Tile(i));
       go->AddComponent<BoxCollider>()->SetSize(Vector3(2, 1, 2));
+    }
+    for (const Vector3& p : stage.Walls()) {
+      GameObject* go = GameObject::Create("wall");
+      go->SetLayer(ground);
+      go->transform()->SetPosition(p);
+      go->AddComponent<BoxCollider>()->SetSize(kWallSize);
     }
     for (int k = 0; k < kKinematic; ++k) {
       GameObject* go = GameObject::Create("platform");
@@ -204,6 +241,7 @@ struct RawSide {
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
   btBoxShape tileShape{btVector3(1, 0.5f, 1)};
+  btBoxShape wallShape{btVector3(kWallSize.x, kWallSize.y, kWallSize.z) * 0.5f};
   btBoxShape platformShape{btVector3(1, 0.5f, 1)};
   btBoxShape volumeShape{btVector3(1.5f, 1.5f, 1.5f)};
   btBoxShape pieceShape{btVector3(0.25f, 0.25f, 0.25f)};
@@ -240,14 +278,16 @@ struct RawSide {
     return statics.back().get();
   }
 
-  explicit RawSide(bool withDebris) {
+  RawSide(int staticCount, bool withDebris) {
     boxSphere.m_swapped = true;
     dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &sphereBox);
     dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &boxSphere);
     dispatcher.setNearCallback(&Near);
     world.setForceUpdateAllAabbs(false);
     world.setGravity(btVector3(0, -9.81f, 0));
-    for (int i = 0; i < kGroundX * kGroundZ; ++i) AddStatic(&tileShape, TilePos(i), false);
+    const Stage stage(staticCount);
+    for (int i = 0; i < stage.tiles; ++i) AddStatic(&tileShape, stage.Tile(i), false);
+    for (const Vector3& p : stage.Walls()) AddStatic(&wallShape, p, false);
     for (int j = 0; j < kTriggers; ++j) AddStatic(&volumeShape, TriggerPos(j), true);
     for (int k = 0; k < kKinematic; ++k) {
       auto state = std::make_unique<KinematicState>();
@@ -374,8 +414,8 @@ struct RawSide {
 // --- running -------------------------------------------------------------------------
 
 template <typename Side>
-Stats Run(bool debris, int steps, bool collect) {
-  Side side(debris);
+Stats Run(int statics, bool debris, int steps, bool collect) {
+  Side side(statics, debris);
   Stats stats;
   for (int i = 0; i < 50; ++i) side.Step(stats);  // settle
   stats = Stats{};
@@ -431,8 +471,8 @@ int main(int argc, char** argv) {
       std::string side = argv[i + 1], variant = argv[i + 2];
       int n = std::atoi(argv[i + 3]);
       bool debris = variant == "debris";
-      if (side == "engine") Run<EngineSide>(debris, n, true);
-      else Run<RawSide>(debris, n, true);
+      if (side == "engine") Run<EngineSide>(kSmallStage, debris, n, true);
+      else Run<RawSide>(kSmallStage, debris, n, true);
       return 0;
     }
   }
@@ -440,41 +480,51 @@ int main(int argc, char** argv) {
 
   struct Row {
     const char* name;
-    bool debris;
+    int statics;
+    bool debris, count;
     double engineUs, rawUs, engineIr, rawIr;
-  } rows[] = {{"base", false, 0, 0, 0, 0}, {"debris", true, 0, 0, 0, 0}};
+  } rows[] = {{"base", kSmallStage, false, true, 0, 0, -1, -1},
+              {"debris", kSmallStage, true, true, 0, 0, -1, -1},
+              {"32k", kLargeStage, false, false, 0, 0, -1, -1}};
   for (Row& r : rows) {
-    Stats e = Run<EngineSide>(r.debris, steps, false);
-    Stats w = Run<RawSide>(r.debris, steps, false);
+    Stats e = Run<EngineSide>(r.statics, r.debris, steps, false);
+    Stats w = Run<RawSide>(r.statics, r.debris, steps, false);
     // Time again the other way round so neither side always runs on a cold cache.
-    Stats w2 = Run<RawSide>(r.debris, steps, false);
-    Stats e2 = Run<EngineSide>(r.debris, steps, false);
+    Stats w2 = Run<RawSide>(r.statics, r.debris, steps, false);
+    Stats e2 = Run<EngineSide>(r.statics, r.debris, steps, false);
     r.engineUs = std::min(Median(e.stepMicros), Median(e2.stepMicros));
     r.rawUs = std::min(Median(w.stepMicros), Median(w2.stepMicros));
-    std::fprintf(stderr, "%s: engine %.1f us/step (query hits %d, trigger entries %d), raw %.1f us/step (%d, %d)\n",
-                 r.name, r.engineUs, e.queryHits, e.triggerEnters, r.rawUs, w.queryHits, w.triggerEnters);
+    std::fprintf(stderr, "%s (%d statics): engine %.1f us/step (query hits %d, trigger entries %d), raw %.1f us/step (%d, %d)\n",
+                 r.name, r.statics, r.engineUs, e.queryHits, e.triggerEnters, r.rawUs, w.queryHits, w.triggerEnters);
+    if (!r.count) continue;
     const int irSteps = std::min(steps, 300);
     r.engineIr = CountInstructions(self, "engine", r.name, irSteps);
     r.rawIr = CountInstructions(self, "raw", r.name, irSteps);
     if (r.engineIr > 0) std::fprintf(stderr, "%s: engine %.0f instructions/step, raw %.0f\n", r.name, r.engineIr, r.rawIr);
   }
-  const bool counted = rows[0].engineIr > 0 && rows[0].rawIr > 0 && rows[1].engineIr > 0 && rows[1].rawIr > 0;
-  double timeRatio = std::max(rows[0].engineUs / rows[0].rawUs, rows[1].engineUs / rows[1].rawUs);
-  double irRatio = counted ? std::max(rows[0].engineIr / rows[0].rawIr, rows[1].engineIr / rows[1].rawIr) : -1;
+  const Row &base = rows[0], &debris = rows[1], &large = rows[2];
+  const bool counted = base.engineIr > 0 && base.rawIr > 0 && debris.engineIr > 0 && debris.rawIr > 0;
 
   std::ostringstream j;
   j.setf(std::ios::fixed);
   j.precision(3);
   j << "{\n";
-  // The headline ratio is the instruction count one (repeatable); the time ratio when valgrind is missing.
-  j << "  \"physics_ratio_vs_bullet\": " << (counted ? irRatio : timeRatio) << ",\n";
-  j << "  \"physics_ratio_vs_bullet_time\": " << timeRatio << ",\n";
+  // The headline: engine step time over raw Bullet's on the 2,000-static stage.
+  j << "  \"physics_ratio_vs_bullet\": " << base.engineUs / base.rawUs << ",\n";
+  j << "  \"physics_ratio_vs_bullet_time\": " << std::max(base.engineUs / base.rawUs, debris.engineUs / debris.rawUs) << ",\n";
+  if (counted) {
+    j << "  \"physics_ratio_vs_bullet_instructions\": "
+      << std::max(base.engineIr / base.rawIr, debris.engineIr / debris.rawIr) << ",\n";
+  }
+  // What 16 times the stage costs when the car's surroundings stay the same.
+  j << "  \"physics_growth_2k_to_32k\": " << large.engineUs / base.engineUs << ",\n";
+  j << "  \"physics_growth_2k_to_32k_bullet\": " << large.rawUs / base.rawUs << ",\n";
   for (const Row& r : rows) {
     std::string p = std::string("physics_") + r.name;
     j << "  \"" << p << "_step_us\": " << r.engineUs << ",\n";
     j << "  \"" << p << "_step_us_bullet\": " << r.rawUs << ",\n";
     j << "  \"" << p << "_ratio_vs_bullet_time\": " << r.engineUs / r.rawUs << ",\n";
-    if (counted) {
+    if (r.engineIr > 0 && r.rawIr > 0) {
       j << "  \"" << p << "_instructions_per_step\": " << r.engineIr << ",\n";
       j << "  \"" << p << "_instructions_per_step_bullet\": " << r.rawIr << ",\n";
       j << "  \"" << p << "_ratio_vs_bullet_instructions\": " << r.engineIr / r.rawIr << ",\n";

@@ -10,6 +10,7 @@ using namespace detail;
 
 Collider* PhysicsWorld::Impl::ColliderOfPoint(btCollisionObject* o, int index) {
   Proxy* p = ProxyOf(o);
+  if (p->kind == ProxyKind::Cell) return CellChild(*p->cell, index);
   if (p->kind != ProxyKind::Body) return p->collider;
   BodyState& b = *p->body->state_;
   if (b.solids.size() == 1) return b.solids[0];

@@ -18,15 +18,31 @@ inline Vector3 FromBt(const btVector3& v) { return Vector3(v.x(), v.y(), v.z());
 inline btQuaternion ToBt(const Quaternion& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
 inline Quaternion FromBt(const btQuaternion& q) { return Quaternion(q.w(), q.x(), q.y(), q.z()); }
 
-enum class ProxyKind : std::uint8_t { Static, Trigger, Body };
+// Static: one static collider's own object; Cell: the static colliders of one
+// region merged into a compound shape (see StaticCells.cpp).
+enum class ProxyKind : std::uint8_t { Static, Trigger, Body, Cell };
+
+struct StaticCell;
 
 // The user pointer of every btCollisionObject the physics owns.
 struct Proxy {
   ProxyKind kind = ProxyKind::Static;
   Collider* collider = nullptr;  // Static and Trigger
   Rigidbody* body = nullptr;     // Body; the body a Trigger is attached to
+  StaticCell* cell = nullptr;    // Cell
   bool dynamic = false;          // a non-kinematic body
   std::int64_t movedStep = -1;   // a static collider or trigger placed anew before this step
+};
+
+// One region's static colliders as the children of one compound shape; the
+// object sits at the origin, so a child's transform is its world pose.
+struct StaticCell {
+  StaticCell() : shape(true) {}
+  btCompoundShape shape;  // with its own bounding-volume tree of the children
+  btCollisionObject object;
+  Proxy proxy;
+  std::vector<Collider*> children;  // in the compound's child order
+  bool inWorld = false;
 };
 
 inline Proxy* ProxyOf(const btCollisionObject* o) { return o ? static_cast<Proxy*>(o->getUserPointer()) : nullptr; }
@@ -43,6 +59,11 @@ struct ColliderState {
   Vector3 builtScale{1};
   std::uint32_t seenVersion = 0;
   int staticIndex = -1;
+  // A static collider merged into a region's compound: its cell and child index.
+  StaticCell* cell = nullptr;
+  int cellChild = -1;
+  std::int64_t cellStep = -1;  // the step before which it joined its cell
+  bool keepOwnObject = false;  // moved after joining: a mover keeps an object of its own
   bool inWorld = false;
   bool hull = false;  // a mesh built as its convex hull
 };
@@ -87,6 +108,7 @@ namespace vexo::detail {
 
 // World pose of a collider's shape as the simulation has it.
 inline btTransform SimulatedPose(const Collider&, const ColliderState& s) {
+  if (s.cell) return s.cell->shape.getChildTransform(s.cellChild);
   if (s.attached && !s.object) {
     const BodyState& b = *PhysicsAccess::Body(*s.attached);
     return b.body->getWorldTransform() * b.offset.inverse() * s.local;

@@ -18,13 +18,15 @@ bool ProxyPasses(const btBroadphaseProxy* p, LayerMask mask, bool triggers) {
   const Proxy* pr = ProxyOf(static_cast<btCollisionObject*>(p->m_clientObject));
   if (!pr) return false;
   if (pr->kind == ProxyKind::Trigger && !triggers) return false;
-  if (pr->kind != ProxyKind::Body && !mask.Contains(pr->collider->gameObject()->layer())) return false;
+  // Bodies and cells hold colliders of several layers: their hits are tested one by one.
+  if (pr->kind != ProxyKind::Body && pr->kind != ProxyKind::Cell && !mask.Contains(pr->collider->gameObject()->layer())) return false;
   return true;
 }
 
 Collider* ColliderOfShapeInfo(const btCollisionObject* o, const btCollisionWorld::LocalShapeInfo* info) {
   const Proxy* p = ProxyOf(o);
   if (!p) return nullptr;
+  if (p->kind == ProxyKind::Cell) return CellChild(*p->cell, info ? info->m_triangleIndex : -1);
   if (p->kind != ProxyKind::Body) return p->collider;
   const BodyState& b = *PhysicsAccess::Body(*p->body);
   if (b.solids.empty()) return nullptr;
@@ -126,10 +128,11 @@ bool PhysicsWorld::SphereCast(const Vector3& origin, float radius, const Vector3
   btSphereShape cast(radius);
   btTransform from(btQuaternion::getIdentity(), ToBt(origin));
   btTransform to(btQuaternion::getIdentity(), ToBt(origin + dir * length));
-  auto startsInside = [&](const btCollisionObject* o, Collider*) {
-    std::vector<Impl::Part> parts;
-    m.PartsOf(const_cast<btCollisionObject*>(o), parts);
+  auto startsInside = [&](const btCollisionObject* o, Collider* c) {
     Impl::Part probe{nullptr, &cast, from};
+    if (ProxyOf(o)->kind == ProxyKind::Cell) return m.ShapesOverlap(probe, {c, c->state_->shape.get(), SimulatedPose(*c, *c->state_)});
+    std::vector<Impl::Part> parts;
+    m.PartsOf(const_cast<btCollisionObject*>(o), *o, parts);
     for (const auto& p : parts) {
       if (m.ShapesOverlap(probe, p)) return true;
     }

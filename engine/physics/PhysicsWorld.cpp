@@ -37,6 +37,11 @@ bool PhysicsWorld::Impl::Filter::needBroadphaseCollision(btBroadphaseProxy* a, b
   const Proxy* pa = ProxyOf(static_cast<btCollisionObject*>(a->m_clientObject));
   const Proxy* pb = ProxyOf(static_cast<btCollisionObject*>(b->m_clientObject));
   if (!pa || !pb) return false;
+  if (pa->kind == ProxyKind::Cell || pb->kind == ProxyKind::Cell) {
+    // A cell meets dynamic bodies and body triggers; layers are tested per child.
+    const Proxy* other = pa->kind == ProxyKind::Cell ? pb : pa;
+    return other->body && (other->dynamic || other->kind == ProxyKind::Trigger);
+  }
   // Pairs need a body; without a dynamic one only triggers care.
   if (!pa->body && !pb->body) return false;
   if (pa->body == pb->body) return false;  // a body's own trigger
@@ -53,6 +58,11 @@ void PhysicsWorld::Impl::NearCallback(btBroadphasePair& pair, btCollisionDispatc
   if (p0->kind == ProxyKind::Trigger || p1->kind == ProxyKind::Trigger) {
     // Triggers stay out of the narrow phase and the solver; the step's end tests their real shapes.
     static_cast<Dispatcher&>(d).owner->candidates.push_back({o0, o1});
+    return;
+  }
+  if (p0->kind == ProxyKind::Cell || p1->kind == ProxyKind::Cell) {
+    if (!pair.m_algorithm) pair.m_algorithm = NewCellPairAlgorithm(d);
+    btCollisionDispatcher::defaultNearCallback(pair, d, info);
     return;
   }
   if (!Layers::Collide(LayerOfProxy(p0), LayerOfProxy(p1))) {
@@ -80,6 +90,7 @@ PhysicsWorld::~PhysicsWorld() {
   // Components still registered (a world torn down without callbacks) forget us.
   for (Collider* c : impl_->statics) {
     c->state_->inWorld = false;
+    c->state_->cell = nullptr;
     if (c->transform()->listener() == impl_.get()) c->transform()->SetListener(nullptr);
   }
   for (Rigidbody* rb : impl_->bodies) {
@@ -224,7 +235,7 @@ std::vector<ColliderShape> PhysicsWorld::GetColliderShapes() const {
     }
     out.push_back(s);
   };
-  for (const Collider* c : impl_->statics) add(*c, c->state_->object->getWorldTransform(), true, false);
+  for (const Collider* c : impl_->statics) add(*c, SimulatedPose(*c, *c->state_), true, false);
   for (const Rigidbody* rb : impl_->bodies) {
     const BodyState& b = *rb->state_;
     const btTransform& bt = b.body->getWorldTransform();

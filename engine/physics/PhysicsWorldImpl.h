@@ -6,7 +6,9 @@
 // ContactReports.cpp; EventDelivery.cpp; PhysicsQueries.cpp).
 #include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -29,6 +31,12 @@ bool ContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, 
 // Sphere or box against a sphere or box: 1 overlapping, 0 apart, -1 when the
 // pair is not one of those.
 int AnalyticOverlap(const btCollisionShape* x, const btTransform& tx, const btCollisionShape* y, const btTransform& ty);
+
+// The collider of a cell's child index, or null.
+Collider* CellChild(const StaticCell& cell, int index);
+// The narrow phase of a cell and a body, made in Bullet's algorithm memory
+// (Bullet frees it with the pair).
+btCollisionAlgorithm* NewCellPairAlgorithm(btDispatcher& dispatcher);
 
 struct PairKey {
   std::uint64_t lo = 0, hi = 0;
@@ -53,6 +61,7 @@ namespace vexo {
 struct PhysicsWorld::Impl final : TransformListener {
   using PairKey = detail::PairKey;
   using Proxy = detail::Proxy;
+  using StaticCell = detail::StaticCell;
 
   struct Dispatcher : btCollisionDispatcher {
     Dispatcher(btCollisionConfiguration* config, Impl* o) : btCollisionDispatcher(config), owner(o) {}
@@ -108,12 +117,22 @@ struct PhysicsWorld::Impl final : TransformListener {
   bool ShapesOverlap(const Part& x, const Part& y);
 
   // ---- static colliders and triggers with their own object (StaticColliders.cpp)
+  // Puts a collider without a body or with its own trigger object in the
+  // world: merged into its region's cell, or with an object of its own.
   void AddOwnObject(Collider& c);
+  void CreateObject(Collider& c);
   void TransformChanged(Transform& t) override { moved.push_back(&t); }
   void ReleaseTransform(Collider& leaving);
   void RemoveOwnObject(Collider& c);
   void MoveStatic(Collider& c);
-  void WakeBodiesNear(const btCollisionObject& o);
+  void WakeBodiesNear(const btTransform& pose, const btCollisionShape& shape);
+
+  // ---- static primitives merged per region (StaticCells.cpp)
+  bool Batchable(const Collider& c) const;
+  void AddToCell(Collider& c);
+  void RemoveFromCell(Collider& c);
+  // The children of `cell` whose bounds touch `other`'s.
+  void CellPartsNear(const StaticCell& cell, const btCollisionObject& other, std::vector<Part>& out);
 
   // ---- bodies (PhysicsBodies.cpp)
   static Rigidbody* NearestBody(const Collider& c);
@@ -133,7 +152,8 @@ struct PhysicsWorld::Impl final : TransformListener {
   void WriteTransform(Rigidbody& rb, const btTransform& objectPose);
 
   // ---- triggers (TriggerOverlaps.cpp)
-  void PartsOf(btCollisionObject* o, std::vector<Part>& out);
+  // The colliders of `o` with their shapes (of a cell: the children near `other`).
+  void PartsOf(btCollisionObject* o, const btCollisionObject& other, std::vector<Part>& out);
   bool Moved(const btCollisionObject* o) const;
   bool WasOverlapping(const PairKey& k) const;
   void FindTriggerOverlaps();
@@ -166,6 +186,8 @@ struct PhysicsWorld::Impl final : TransformListener {
   std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
 
   std::vector<Collider*> statics;   // static colliders and static triggers
+  std::vector<std::unique_ptr<StaticCell>> cells;  // in order of creation
+  std::map<std::array<int, 3>, StaticCell*> cellAt;
   std::vector<Transform*> moved, movedNow;  // transforms of statics that moved since the last step
   std::vector<Rigidbody*> bodies;   // bodies in the simulation, in order of entry
   std::vector<std::pair<btCollisionObject*, btCollisionObject*>> candidates;

@@ -1,4 +1,5 @@
-// Static colliders and triggers that have a Bullet object of their own.
+// Static colliders and triggers: those with a Bullet object of their own, and
+// the static primitives that join a region's cell (StaticCells.cpp).
 #include "engine/physics/PhysicsWorldImpl.h"
 
 namespace vexo {
@@ -6,6 +7,21 @@ namespace vexo {
 using namespace detail;
 
 void PhysicsWorld::Impl::AddOwnObject(Collider& c) {
+  ColliderState& s = *c.state_;
+  if (Batchable(c)) {
+    AddToCell(c);
+  } else {
+    CreateObject(c);
+  }
+  if (!s.attached) {
+    s.seenVersion = c.transform()->version();
+    s.staticIndex = int(statics.size());
+    statics.push_back(&c);
+    c.transform()->SetListener(this);
+  }
+}
+
+void PhysicsWorld::Impl::CreateObject(Collider& c) {
   ColliderState& s = *c.state_;
   s.object = std::make_unique<btCollisionObject>();
   btCollisionObject& o = *s.object;
@@ -27,12 +43,6 @@ void PhysicsWorld::Impl::AddOwnObject(Collider& c) {
   // Asleep, so the step does not refresh its bounds; moves are brought in by hand.
   o.setActivationState(ISLAND_SLEEPING);
   s.proxy.movedStep = owner.stepCount_;
-  if (!s.attached) {
-    s.seenVersion = c.transform()->version();
-    s.staticIndex = int(statics.size());
-    statics.push_back(&c);
-    c.transform()->SetListener(this);
-  }
 }
 
 // Stops listening to a transform once no static collider of its object remains.
@@ -48,6 +58,7 @@ void PhysicsWorld::Impl::ReleaseTransform(Collider& leaving) {
 
 void PhysicsWorld::Impl::RemoveOwnObject(Collider& c) {
   ColliderState& s = *c.state_;
+  if (s.cell) RemoveFromCell(c);
   if (s.object) {
     dynamics->removeCollisionObject(s.object.get());
     s.object.reset();
@@ -66,7 +77,24 @@ void PhysicsWorld::Impl::RemoveOwnObject(Collider& c) {
 void PhysicsWorld::Impl::MoveStatic(Collider& c) {
   ColliderState& s = *c.state_;
   Vector3 scale = AbsScale(*c.transform());
-  if (glm::any(glm::notEqual(scale, s.builtScale))) {
+  const bool rescaled = glm::any(glm::notEqual(scale, s.builtScale));
+  if (s.cell) {
+    const bool placing = s.cellStep == owner.stepCount_;
+    RemoveFromCell(c);
+    if (rescaled) BuildShape(c);
+    if (placing) {
+      // Placed after creation and before any step: it stays merged.
+      AddToCell(c);
+    } else {
+      // A static collider that moves is a mover: it gets an object of its own
+      // rather than its cell being rebuilt every step.
+      s.keepOwnObject = true;
+      CreateObject(c);
+    }
+    WakeBodiesNear(SimulatedPose(c, s), *s.shape);
+    return;
+  }
+  if (rescaled) {
     dynamics->removeCollisionObject(s.object.get());
     BuildShape(c);
     s.object->setCollisionShape(s.shape.get());
@@ -78,10 +106,10 @@ void PhysicsWorld::Impl::MoveStatic(Collider& c) {
     dynamics->updateSingleAabb(s.object.get());
   }
   s.proxy.movedStep = owner.stepCount_;
-  WakeBodiesNear(*s.object);
+  WakeBodiesNear(s.object->getWorldTransform(), *s.shape);
 }
 
-void PhysicsWorld::Impl::WakeBodiesNear(const btCollisionObject& o) {
+void PhysicsWorld::Impl::WakeBodiesNear(const btTransform& pose, const btCollisionShape& shape) {
   struct Waker : btBroadphaseAabbCallback {
     bool process(const btBroadphaseProxy* p) override {
       auto* obj = static_cast<btCollisionObject*>(p->m_clientObject);
@@ -91,7 +119,7 @@ void PhysicsWorld::Impl::WakeBodiesNear(const btCollisionObject& o) {
     }
   } waker;
   btVector3 mn, mx;
-  o.getCollisionShape()->getAabb(o.getWorldTransform(), mn, mx);
+  shape.getAabb(pose, mn, mx);
   broadphase->aabbTest(mn, mx, waker);
 }
 

@@ -8,9 +8,13 @@ namespace vexo {
 
 using namespace detail;
 
-void PhysicsWorld::Impl::PartsOf(btCollisionObject* o, std::vector<Part>& out) {
+void PhysicsWorld::Impl::PartsOf(btCollisionObject* o, const btCollisionObject& other, std::vector<Part>& out) {
   out.clear();
   Proxy* p = ProxyOf(o);
+  if (p->kind == ProxyKind::Cell) {
+    CellPartsNear(*p->cell, other, out);
+    return;
+  }
   if (p->kind != ProxyKind::Body) {
     out.push_back({p->collider, o->getCollisionShape(), o->getWorldTransform()});
     return;
@@ -40,8 +44,8 @@ void PhysicsWorld::Impl::FindTriggerOverlaps() {
   nextOverlaps.clear();
   for (auto& [o0, o1] : candidates) {
     const bool changed = Moved(o0) || Moved(o1);
-    PartsOf(o0, partsA);
-    PartsOf(o1, partsB);
+    PartsOf(o0, *o1, partsA);
+    PartsOf(o1, *o0, partsB);
     for (const Part& x : partsA) {
       for (const Part& y : partsB) {
         if (!x.collider->isTrigger() && !y.collider->isTrigger()) continue;
