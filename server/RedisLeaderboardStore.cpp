@@ -27,6 +27,24 @@ struct ReplyDeleter {
 };
 using Reply = std::unique_ptr<redisReply, ReplyDeleter>;
 
+// hiredis's binary-safe argument arrays.
+class Argv {
+ public:
+  explicit Argv(const std::vector<std::string>& args) {
+    for (const auto& a : args) {
+      values_.push_back(a.data());
+      lengths_.push_back(a.size());
+    }
+  }
+  int count() const { return int(values_.size()); }
+  const char** values() { return values_.data(); }
+  const size_t* lengths() const { return lengths_.data(); }
+
+ private:
+  std::vector<const char*> values_;
+  std::vector<size_t> lengths_;
+};
+
 std::string PlayerKey(const std::string& id) { return "vexo:player:" + id; }
 
 std::optional<std::string> StringOf(const redisReply* reply) {
@@ -50,23 +68,14 @@ class RedisLeaderboardStore::Connection {
 
   // A command with binary-safe arguments.
   Reply Command(const std::vector<std::string>& args) {
-    std::vector<const char*> argv;
-    std::vector<size_t> lengths;
-    for (const auto& a : args) {
-      argv.push_back(a.data());
-      lengths.push_back(a.size());
-    }
-    auto* raw = static_cast<redisReply*>(redisCommandArgv(context_, int(args.size()), argv.data(), lengths.data()));
+    Argv argv(args);
+    auto* raw = static_cast<redisReply*>(redisCommandArgv(context_, argv.count(), argv.values(), argv.lengths()));
     return Check(raw, args.front());
   }
+  // Queues a command; its reply comes with Next().
   void Append(const std::vector<std::string>& args) {
-    std::vector<const char*> argv;
-    std::vector<size_t> lengths;
-    for (const auto& a : args) {
-      argv.push_back(a.data());
-      lengths.push_back(a.size());
-    }
-    if (redisAppendCommandArgv(context_, int(args.size()), argv.data(), lengths.data()) != REDIS_OK) Fail("append");
+    Argv argv(args);
+    if (redisAppendCommandArgv(context_, argv.count(), argv.values(), argv.lengths()) != REDIS_OK) Fail("append");
   }
   Reply Next() {
     void* raw = nullptr;
