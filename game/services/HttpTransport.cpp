@@ -35,6 +35,8 @@ class HttpTransport final : public BackendTransport {
     }
     std::string body;
     curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
+    // No "Expect: 100-continue" round trip before bodies over 1 KB.
+    headers = curl_slist_append(headers, "Expect:");
     std::string authorization;
     if (!request.ticket.empty()) {
       authorization = "Authorization: Bearer " + request.ticket;
