@@ -16,6 +16,7 @@
 #include "game/services/ADManager.h"
 #include "game/services/ServiceTypes.h"
 #include "game/services/TestAdNetwork.h"
+#include "tests/kit/gl/GLKit.h"
 
 namespace vexo {
 namespace {
@@ -25,15 +26,9 @@ TEST(AdvertOverlayRender, TheTestAdvertCoversTheWindowAboveTheGamesCanvases) {
   RegisterUITypes();
   RegisterRenderTypes();
   RegisterServiceTypes();
-  RenderOptions options;
-  options.vsync = false;
-  options.screenshotPath = std::string(VEXO_BINARY_DIR) + "/test_advert_overlay.png";  // kept for a look
-  RenderSystem* render = nullptr;
-  try {
-    render = &world.AddSystem(std::make_unique<RenderSystem>(world, options));
-  } catch (const std::exception& e) {
-    GTEST_SKIP() << "no GL context can be created here (" << e.what() << ")";
-  }
+  std::string why;
+  RenderSystem* render = test::TryAddRenderSystem(world, "test_advert_overlay.png", why);
+  if (!render) GTEST_SKIP() << why;
   InstallUIRendering(world);
   GameObject* camera = GameObject::Create("Main Camera");
   camera->SetTag("MainCamera");
