@@ -1,5 +1,6 @@
 #include "game/course/CourseTypes.h"
 
+#include "engine/path/PathCreator.h"
 #include "engine/scene/Reflect.h"
 #include "game/course/AttackAffector.h"
 #include "game/course/BGMPlayer.h"
@@ -30,6 +31,7 @@
 namespace vexo {
 
 void RegisterCourseTypes() {
+  RegisterPathTypes();  // paths are authored beside the elements that follow them
   RegisterComponent<SoundManager>("SoundManager");
   RegisterComponent<BGMPlayer>("BGMPlayer");
   RegisterComponent<BGMStageMusic>("BGMStageMusic");
