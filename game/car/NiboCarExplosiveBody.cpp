@@ -1,6 +1,5 @@
 #include "game/car/NiboCarExplosiveBody.h"
 
-#include "engine/core/Random.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Reflect.h"
 #include "game/race/RaceHost.h"
@@ -73,18 +72,7 @@ void NiboCarExplosiveBody::explode() {
     if (car) parts->transform()->SetPositionAndRotation(car->transform()->position(), car->transform()->rotation());
   }
   if (car) car->gameObject()->SetActive(false);
-  for (auto& part : carParts) {
-    Rigidbody* rb = part.get();
-    if (!rb) continue;
-    rb->SetVelocity(Vec3::zero);
-    rb->SetAngularVelocity(Vec3::zero);
-    // Upward or sideways, never into the ground.
-    Vector3 d = Random::onUnitSphere();
-    d.y = 2 * std::abs(d.y);
-    d = Vec3::Normalized(d);
-    rb->AddForce(d * explosionForce, ForceMode::Impulse);
-    rb->AddTorque(Random::onUnitSphere() * explosionTorque, ForceMode::Force);
-  }
+  BlowApart(carParts, explosionForce, explosionTorque);
   OnExplode.Invoke();
 }
 

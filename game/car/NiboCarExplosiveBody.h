@@ -9,25 +9,12 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Transform.h"
+#include "game/core/ExplosionParts.h"
 #include "game/race/RaceCar.h"
 
 namespace vexo {
 
 class NiboCarController;
-
-// A part's local pose, recorded once and written back on every restore.
-struct OriginalPosition {
-  explicit OriginalPosition(Transform* t)
-      : transform(t), position(t->localPosition()), rotation(t->localRotation()) {}
-  void restore() const {
-    if (!transform) return;
-    transform->SetLocalRotation(rotation);
-    transform->SetLocalPosition(position);
-  }
-  Ref<Transform> transform;
-  Vector3 position;
-  Quaternion rotation;
-};
 
 // The race sees the car through this component (RaceCar, from the race
 // contract that the car and the stage both build on).

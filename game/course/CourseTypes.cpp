@@ -4,6 +4,7 @@
 #include "engine/scene/Reflect.h"
 #include "game/course/AttackAffector.h"
 #include "game/course/BGMPlayer.h"
+#include "game/course/BombOnHit.h"
 #include "game/course/BoosterFloor.h"
 #include "game/course/Damager.h"
 #include "game/course/DecorativeMovers.h"
@@ -62,6 +63,7 @@ void RegisterCourseTypes() {
   RegisterComponent<AnimationController>("AnimationController");
   RegisterComponent<EForwardLauncher>("EForwardLauncher");
   RegisterComponent<AttackAffector>("AttackAffector");
+  RegisterComponent<BombOnHit>("BombOnHit");
   RegisterTurretAnimationEvents();
   projectile::RegisterProjectileTypes();
 }

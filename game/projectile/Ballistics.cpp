@@ -147,19 +147,31 @@ float CalculateBallisticFlightTime(const Vector3& firePosition, const Vector3& t
   return CalculateBallisticFlightTime(firePosition, targetPosition, launchSpeed, fireAngle, WorldGravity());
 }
 
-Vector3 CalculateBallisticLeadingTargetPointWithSpeed(const Vector3& firePosition, const Vector3& targetPosition,
-                                                      const Vector3& targetVelocity, float launchSpeed,
-                                                      BallisticArcHeight arcHeight, float gravity, int precision) {
+namespace {
+// Aims at the last lead point `precision` times and moves it by the target's
+// travel over that flight; `speedFor` gives the launch speed for an aim point.
+template <typename SpeedFor>
+Vector3 LeadArc(const Vector3& firePosition, const Vector3& targetPosition, const Vector3& targetVelocity,
+                BallisticArcHeight arcHeight, float gravity, int precision, SpeedFor speedFor) {
   if (precision < 2) return targetPosition;
   Vector3 point = targetPosition;
   for (int i = 0; i < precision; ++i) {
-    const float angle = CalculateBallisticFireAngle(firePosition, point, launchSpeed, arcHeight, gravity);
+    const float speed = speedFor(point);
+    const float angle = CalculateBallisticFireAngle(firePosition, point, speed, arcHeight, gravity);
     if (std::isnan(angle)) return Vec3::zero;
-    const float time = CalculateBallisticFlightTime(firePosition, point, launchSpeed, angle, gravity);
+    const float time = CalculateBallisticFlightTime(firePosition, point, speed, angle, gravity);
     if (std::isnan(time)) return Vec3::zero;
     point = targetPosition + targetVelocity * time;
   }
   return point;
+}
+}  // namespace
+
+Vector3 CalculateBallisticLeadingTargetPointWithSpeed(const Vector3& firePosition, const Vector3& targetPosition,
+                                                      const Vector3& targetVelocity, float launchSpeed,
+                                                      BallisticArcHeight arcHeight, float gravity, int precision) {
+  return LeadArc(firePosition, targetPosition, targetVelocity, arcHeight, gravity, precision,
+                 [launchSpeed](const Vector3&) { return launchSpeed; });
 }
 
 Vector3 CalculateBallisticLeadingTargetPointWithSpeed(const Vector3& firePosition, const Vector3& targetPosition,
@@ -172,18 +184,11 @@ Vector3 CalculateBallisticLeadingTargetPointWithSpeed(const Vector3& firePositio
 Vector3 CalculateBallisticLeadingTargetPointWithAngle(const Vector3& firePosition, const Vector3& targetPosition,
                                                       const Vector3& targetVelocity, float launchAngle,
                                                       BallisticArcHeight arcHeight, float gravity, int precision) {
-  if (precision < 2) return targetPosition;
-  Vector3 point = targetPosition;
-  for (int i = 0; i < precision; ++i) {
-    const float speed =
-        Vec3::Magnitude(CalculateBallisticFireVectorFromAngle(firePosition, point, launchAngle, gravity));
-    const float angle = CalculateBallisticFireAngle(firePosition, point, speed, arcHeight, gravity);
-    if (std::isnan(angle)) return Vec3::zero;
-    const float time = CalculateBallisticFlightTime(firePosition, point, speed, angle, gravity);
-    if (std::isnan(time)) return Vec3::zero;
-    point = targetPosition + targetVelocity * time;
-  }
-  return point;
+  return LeadArc(firePosition, targetPosition, targetVelocity, arcHeight, gravity, precision,
+                 [&](const Vector3& aimPoint) {
+                   return Vec3::Magnitude(
+                       CalculateBallisticFireVectorFromAngle(firePosition, aimPoint, launchAngle, gravity));
+                 });
 }
 
 Vector3 CalculateBallisticLeadingTargetPointWithAngle(const Vector3& firePosition, const Vector3& targetPosition,

@@ -1,45 +1,23 @@
 // Moving platforms, turntables and the decorative movers on a headless world
 // with a fixed frame; the riding case drives the authored test car.
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <vector>
 
-#include "app/GameTypes.h"
-#include "engine/assets/Assets.h"
 #include "engine/assets/Prefab.h"
-#include "engine/audio/AudioSystem.h"
-#include "engine/core/Log.h"
-#include "engine/physics/Collider.h"
-#include "engine/physics/Physics.h"
-#include "engine/physics/PhysicsWorld.h"
-#include "engine/render/RenderSystem.h"
-#include "engine/scene/World.h"
-#include "game/car/CarTypes.h"
 #include "game/car/NiboCarController.h"
 #include "game/car/NiboCarVisuals.h"
-#include "game/core/CoreTypes.h"
-#include "game/course/CourseTypes.h"
 #include "game/course/DecorativeMovers.h"
 #include "game/course/PlatformMovement.h"
 #include "game/course/PlatformRotate.h"
-#include "game/stage/StageTypes.h"
+#include "tests/game/course/CourseFixture.h"
 
 namespace vexo {
 namespace {
 
 using Type = PlatformMovement::MovementType;
 
-class PlatformTest : public testing::Test {
+class PlatformTest : public CourseFixture {
  protected:
-  void SetUp() override {
-    AssetDatabase::SetRoot(std::string(VEXO_SOURCE_DIR) + "/assets");
-    RegisterGameTypes();
-    LoadPhysicsSettings();
-    InstallPhysics(world);
-    InstallAudio(world, true);
-  }
-
   PlatformMovement* MakeShuttle(std::vector<Vector3> waypoints, float speed, float wait, Type type = Type::Array) {
     GameObject* go = GameObject::Create("Platform");
     go->transform()->SetPosition(origin);
@@ -54,9 +32,6 @@ class PlatformTest : public testing::Test {
     return p;
   }
 
-  void Frame(int n = 1) {
-    for (int i = 0; i < n; ++i) world.RunFrame(dt);
-  }
   // Runs `seconds` and lists the places where the platform stood still for
   // more than half a second, with how long it stood there.
   struct Stop {
@@ -82,8 +57,6 @@ class PlatformTest : public testing::Test {
     return stops;
   }
 
-  World world;
-  double dt = 0.02;
   Vector3 origin{10, 2, 0};
 };
 

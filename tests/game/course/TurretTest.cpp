@@ -5,6 +5,7 @@
 #include "game/car/NiboCarController.h"
 #include "game/car/NiboCarVisuals.h"
 #include "game/course/AttackAffector.h"
+#include "game/course/BombOnHit.h"
 #include "game/course/Targetter.h"
 #include "game/course/TurretParts.h"
 #include "game/projectile/LinearProjectile.h"
@@ -175,6 +176,23 @@ TEST_F(TurretTest, AResetGivesBackEveryShotAndRestsTheHead) {
   Seconds(2);
   EXPECT_EQ(Fired(), 0);
   EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+TEST_F(TurretTest, AShellWithABombPartBlowsUpTheCarUnlessItIsInvisible) {
+  shell->AddComponent<BombOnHit>();
+  for (bool invisible : {true, false}) {
+    SCOPED_TRACE(invisible ? "invisible" : "visible");
+    if (invisible) car->OnInvisible(30);
+    Start();
+    Park({6, 1, 3});
+    Seconds(3);
+    EXPECT_GE(Fired(), 1);
+    EXPECT_EQ(car->gameObject()->activeSelf(), invisible) << "the blown-up car's sphere is switched off";
+    car->StopInvisible();
+    turretObject->SetActive(false);
+    turret->OnReset();
+    Park({0, 1, -40});  // out of range, so that it is tracked again when it comes back
+  }
 }
 
 TEST_F(TurretTest, ProjectilesFlyAtTheirAccelerationWhateverTheirStartSpeed) {
