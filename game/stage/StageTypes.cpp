@@ -1,5 +1,7 @@
 #include "game/stage/StageTypes.h"
 
+#include "game/core/TweenMove.h"
+
 #include "engine/scene/Reflect.h"
 #include "game/stage/LevelManager.h"
 #include "game/race/RaceTypes.h"
@@ -13,6 +15,7 @@ namespace vexo {
 
 void RegisterStageTypes() {
   RegisterRaceTypes();  // stage scenes hold the course reset components
+  RegisterComponent<TweenMove>("TweenMove");  // and the wallet panel's mover
   RegisterComponent<LevelManager>("LevelManager");
   RegisterComponent<SceneLoader>("SceneLoader");
   RegisterComponent<TitlePrompt>("TitlePrompt");

@@ -239,6 +239,10 @@ TEST_F(StageTest, EachRaceStartCostsOneSpanner) {
   LoadStage();
   lm->StartRace();
   EXPECT_EQ(gm->GetSpannerAmount(), 14);
+  // The wallet panel of the authored stage slides up out of view as the race starts.
+  ASSERT_TRUE(lm->m_Currency && lm->m_Currency->mPanel);
+  for (int i = 0; i < 30; ++i) Step(1.0 / 60);
+  EXPECT_EQ(lm->m_Currency->mPanel->rect()->anchoredPosition(), Vector2(0, 80));
 }
 
 TEST_F(StageTest, ExplosionShowsGameOverAndRestartKeepsTheClock) {
