@@ -97,6 +97,15 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
   std::vector<Collider*> found;
 };
 
+bool FillHit(RaycastHit& hit, const btVector3& point, const btVector3& normal, float distance, Collider* collider) {
+  if (!collider) return false;
+  hit.point = FromBt(point);
+  hit.normal = Vec3::Normalized(FromBt(normal));
+  hit.distance = distance;
+  hit.collider = collider;
+  return true;
+}
+
 void SortById(std::vector<Collider*>& v) {
   std::sort(v.begin(), v.end(), [](const Collider* a, const Collider* b) { return a->GetInstanceID() < b->GetInstanceID(); });
 }
@@ -111,12 +120,7 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, Rayc
   btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
   RayCallback cb(from, to, mask, WantsTriggers(triggers, queriesHitTriggers));
   impl_->dynamics->rayTest(from, to, cb);
-  if (!cb.hasHit() || !cb.collider) return false;
-  hit.point = FromBt(cb.m_hitPointWorld);
-  hit.normal = Vec3::Normalized(FromBt(cb.m_hitNormalWorld));
-  hit.distance = cb.m_closestHitFraction * length;
-  hit.collider = cb.collider;
-  return true;
+  return cb.hasHit() && FillHit(hit, cb.m_hitPointWorld, cb.m_hitNormalWorld, cb.m_closestHitFraction * length, cb.collider);
 }
 
 bool PhysicsWorld::SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
@@ -140,12 +144,7 @@ bool PhysicsWorld::SphereCast(const Vector3& origin, float radius, const Vector3
   };
   SweepCallback cb(from.getOrigin(), to.getOrigin(), mask, WantsTriggers(triggers, queriesHitTriggers), cast, startsInside);
   m.dynamics->convexSweepTest(&cast, from, to, cb, 0);
-  if (!cb.hasHit() || !cb.collider) return false;
-  hit.point = FromBt(cb.m_hitPointWorld);
-  hit.normal = Vec3::Normalized(FromBt(cb.m_hitNormalWorld));
-  hit.distance = cb.m_closestHitFraction * length;
-  hit.collider = cb.collider;
-  return true;
+  return cb.hasHit() && FillHit(hit, cb.m_hitPointWorld, cb.m_hitNormalWorld, cb.m_closestHitFraction * length, cb.collider);
 }
 
 std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float radius, LayerMask mask,
