@@ -62,6 +62,7 @@ void RegisterCarTypes() {
   RegisterComponent<NiboCarVisualMainMenu>("NiboCarVisualMainMenu");
   RegisterComponent<SteeringArrow>("SteeringArrow");
   RegisterComponent<SkillInputUI>("SkillInputUI");
+  RegisterComponent<SkillCastButton>("SkillCastButton");
   RegisterComponent<SkillPanel>("SkillPanel");
   RegisterComponent<SpeedPanel>("SpeedPanel");
   RegisterComponent<NiboStageControls>("NiboStageControls");

@@ -2,6 +2,10 @@
 
 #include <limits>
 
+#include "engine/input/Input.h"
+#include "game/car/CarStage.h"
+#include "game/car/NiboCarMobileInput.h"
+
 namespace vexo {
 
 void SkillInputUI::Reflect(FieldTable<SkillInputUI>& t) {
@@ -62,6 +66,21 @@ void SkillPanel::SetSkillPanel(const std::shared_ptr<const Sprite>& skillSprite,
     icon->SetSprite(skillSprite);
   }
   if (onTooltip) onTooltip(description, header);
+}
+
+void SkillCastButton::Reflect(FieldTable<SkillCastButton>& t) {
+  t.Field("slot", &SkillCastButton::slot).Field("castKey", &SkillCastButton::castKey);
+}
+
+void SkillCastButton::Awake() { page.Reset(gameObject()->GetComponentInParent<NiboCarMobileInput>()); }
+
+void SkillCastButton::Update() {
+  if (castKey == KeyCode::None || !Input::GetKeyDown(castKey)) return;
+  if (page && CarStage::RaceRunningOrNoStage()) page->CastSkill_1(slot);
+}
+
+void SkillCastButton::OnPointerDown(PointerEventData&) {
+  if (page) page->CastSkill_1(slot);
 }
 
 }  // namespace vexo

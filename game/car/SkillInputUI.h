@@ -3,6 +3,8 @@
 // cool-down overlay and the cast.
 #include <memory>
 
+#include "engine/input/KeyCode.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "game/car/NiboSkill.h"
 
@@ -32,6 +34,25 @@ class SkillInputUI : public Behaviour {
   std::shared_ptr<const NiboSkill> mSkill;
   float cooltimeCount = 0;
   float skillCoolTime = 0;
+};
+
+class NiboCarMobileInput;
+
+// The press binding of a skill button: a press on the button (or its key on a
+// desktop, while the race runs) casts the skill of its slot through the
+// driving page above it.
+class SkillCastButton : public Behaviour, public IPointerDownHandler {
+ public:
+  static void Reflect(FieldTable<SkillCastButton>& t);
+  void Awake() override;
+  void Update() override;
+  void OnPointerDown(PointerEventData& e) override;
+
+  // --- authored
+  int slot = 1;
+  KeyCode castKey = KeyCode::None;
+  // --- runtime
+  Ref<NiboCarMobileInput> page;  // the driving page above the button
 };
 
 // A skill's icon with a tooltip, in the shop and profile screens. The tooltip

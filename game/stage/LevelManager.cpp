@@ -4,6 +4,7 @@
 
 #include "engine/assets/Prefab.h"
 #include "engine/core/Log.h"
+#include "engine/scene/Scene.h"
 #include "engine/time/Time.h"
 #include "game/data/GameManager.h"
 #include "game/race/RaceSummary.h"
@@ -31,9 +32,32 @@ void LevelManager::Reflect(FieldTable<LevelManager>& t) {
       .Field("m_Currency", &LevelManager::m_Currency);
 }
 
+namespace {
+// The first T in the scene of `self`, inactive objects included.
+template <typename T>
+void FindInSceneIfUnset(Ref<T>& field, const Component& self) {
+  if (field || !self.gameObject()->scene()) return;
+  for (GameObject* root : self.gameObject()->scene()->GetRootGameObjects()) {
+    if (T* found = root->GetComponentInChildren<T>(true)) {
+      field = found;
+      return;
+    }
+  }
+}
+}  // namespace
+
 void LevelManager::Awake() {
   Singleton<LevelManager>::Awake();
-  if (isInstance()) RaceHost::Register(this, this);
+  if (!isInstance()) return;
+  RaceHost::Register(this, this);
+  // The stage's front end comes as one prefab whose parts a scene cannot point
+  // at; fields the scene left empty take the scene's one component of that role.
+  FindInSceneIfUnset(bgmPlayer, *this);
+  FindInSceneIfUnset(winGameScreen, *this);
+  FindInSceneIfUnset(timer, *this);
+  FindInSceneIfUnset(mobileInput, *this);
+  FindInSceneIfUnset(gameOverScreen, *this);
+  FindInSceneIfUnset(m_Currency, *this);
 }
 
 void LevelManager::OnDestroy() {

@@ -6,6 +6,7 @@
 #include "game/ui/DialogSystem.h"
 #include "game/ui/LocalizationManager.h"
 #include "game/ui/stage/StageUILink.h"
+#include "game/ui/stage/UIButtons.h"
 
 namespace vexo {
 
@@ -16,7 +17,8 @@ void GameOverScreen::Reflect(FieldTable<GameOverScreen>& t) {
       .Field("adTMP", &GameOverScreen::adTMP)
       .Field("spannerTMP", &GameOverScreen::spannerTMP)
       .Field("failedShowADKey", &GameOverScreen::failedShowADKey)
-      .Field("menuSceneName", &GameOverScreen::menuSceneName);
+      .Field("menuSceneName", &GameOverScreen::menuSceneName)
+      .Field("menuButton", &GameOverScreen::menuButton);
 }
 
 void GameOverScreen::Awake() {
@@ -24,7 +26,8 @@ void GameOverScreen::Awake() {
 }
 
 void GameOverScreen::OnEnable() {
-  if (playButton) playConn_ = ScopedConnection(playButton->onClick, playButton->onClick.Subscribe(this, [this] { OnClicked(); }));
+  playConn_ = OnClick(playButton, this, [this] { OnClicked(); });
+  menuConn_ = OnClick(menuButton, this, [this] { ExitLevel(); });
   auto& ads = StageUILink::services();
   if (!ads.hasAdverts || !ads.hasAdverts()) return;
   failedConn_ = ScopedConnection(StageUILink::onAdFailedToShow(),
@@ -36,6 +39,7 @@ void GameOverScreen::OnEnable() {
 
 void GameOverScreen::OnDisable() {
   playConn_.Disconnect();
+  menuConn_.Disconnect();
   failedConn_.Disconnect();
   closedConn_.Disconnect();
   rewardConn_.Disconnect();

@@ -34,12 +34,13 @@ class GameOverScreen : public RaceGameOverScreen {
   Ref<CanvasGroup> fade;
   Ref<Button> playButton;
   Ref<Text> adTMP;
-  Ref<Text> spannerTMP;  // the spanners left, next to the play button
+  Ref<Text> spannerTMP;    // the spanners left, next to the play button
+  Ref<Button> menuButton;  // ExitLevel
   std::string failedShowADKey = "failedShowAD";
   std::string menuSceneName = "Main";
 
  private:
-  ScopedConnection failedConn_, closedConn_, rewardConn_, playConn_;
+  ScopedConnection failedConn_, closedConn_, rewardConn_, playConn_, menuConn_;
 };
 
 }  // namespace vexo

@@ -96,6 +96,8 @@ void GemAnimator::Arrive(Ref<GameObject> gem, bool startCounter, int reward, int
   }
   if (burstTemplate) {
     if (GameObject* burst = Poolable::TryGetPoolable(burstTemplate)) {
+      // Drawn only under a canvas: a pooled or fresh instance comes back elsewhere.
+      burst->transform()->SetParent(gemContainer ? gemContainer.get() : transform(), false);
       burst->transform()->SetPosition(targetPosition);
       burst->transform()->SetLocalEulerAngles(Vector3(0, 0, Random::Range(0.0f, 180.0f)));
     }

@@ -1,6 +1,7 @@
 #include "game/ui/stage/PauseScreen.h"
 
 #include "game/ui/stage/StageUILink.h"
+#include "game/ui/stage/UIButtons.h"
 #include "game/ui/stage/UIParticles.h"
 
 namespace vexo {
@@ -17,14 +18,6 @@ void PauseScreen::Reflect(FieldTable<PauseScreen>& t) {
       .Field("volumeSlider", &PauseScreen::volumeSlider)
       .Field("menuSceneName", &PauseScreen::menuSceneName);
 }
-
-namespace {
-template <typename Fn>
-ScopedConnection OnClick(const Ref<Button>& button, Component* owner, Fn fn) {
-  if (!button) return {};
-  return ScopedConnection(button->onClick, button->onClick.Subscribe(owner, std::move(fn)));
-}
-}  // namespace
 
 void PauseScreen::Awake() {
   if (!mCanvas) mCanvas = gameObject()->GetComponent<Canvas>();
@@ -89,6 +82,15 @@ void PauseScreen::Retry() {
 
 void PauseScreen::OnVolumeChanged(float decibels) {
   if (auto& set = StageUILink::services().setMasterVolume) set(decibels);
+}
+
+void StagePauseButton::OnEnable() {
+  if (!button) button = gameObject()->GetComponent<Button>();
+  clickConn_ = OnClick(button, this, [this] { Press(); });
+}
+
+void StagePauseButton::Press() {
+  if (StageUILink::PauseRace()) PauseScreen::OnPause();
 }
 
 }  // namespace vexo

@@ -45,4 +45,20 @@ class PauseScreen : public CanvasUI {
   ScopedConnection pauseConn_, playConn_, resumeConn_, retryConn_, menuConn_, volumeConn_;
 };
 
+// The on-screen pause button of the driving page: pauses the race and opens
+// the pause screen, as the back key does.
+class StagePauseButton : public Behaviour {
+ public:
+  static void Reflect(FieldTable<StagePauseButton>& t) { t.Field("button", &StagePauseButton::button); }
+  void OnEnable() override;
+  void OnDisable() override { clickConn_.Disconnect(); }
+  void Press();
+
+  // --- authored (the Button on this object when not set)
+  Ref<Button> button;
+
+ private:
+  ScopedConnection clickConn_;
+};
+
 }  // namespace vexo

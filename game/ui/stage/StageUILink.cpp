@@ -22,6 +22,12 @@ void SetTimeScale(float scale) {
   if (LevelManager::instanceExists) LevelManager::instance->SetTimeScale(scale);
 }
 
+bool PauseRace() {
+  if (!LevelManager::instanceExists) return false;
+  LevelManager::instance->Pause();
+  return LevelManager::instance->gameState == GameState::Pause;
+}
+
 void RestartGame() {
   if (LevelManager::instanceExists) LevelManager::instance->RestartGame();
 }

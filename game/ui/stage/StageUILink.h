@@ -15,6 +15,8 @@ bool HasLevelManager();
 void ExitLevel();
 void UnPause(bool openInputUI);
 void SetTimeScale(float scale);
+// Pauses the race (the level manager pauses only from Intro or Play); true when it did.
+bool PauseRace();
 // Starts the level manager's restart routine (the car back at the last checkpoint).
 void RestartGame();
 

@@ -23,6 +23,7 @@ void RegisterStageUITypes() {
   RegisterComponent<WinGameScreen>("WinGameScreen");
   RegisterComponent<GameOverScreen>("GameOverScreen");
   RegisterComponent<PauseScreen>("PauseScreen");
+  RegisterComponent<StagePauseButton>("StagePauseButton");
 }
 
 RacePause& PauseScreenRacePause() {

@@ -9,6 +9,7 @@
 #include "game/ui/TextFormat.h"
 #include "game/ui/stage/GemAnimator.h"
 #include "game/ui/stage/StageUILink.h"
+#include "game/ui/stage/UIButtons.h"
 #include "game/ui/stage/UIParticles.h"
 #include "game/ui/stage/UISound.h"
 
@@ -36,12 +37,24 @@ void WinGameScreen::Reflect(FieldTable<WinGameScreen>& t) {
       .Field("crownTextKey", &WinGameScreen::crownTextKey)
       .Field("crownStringForamtKey", &WinGameScreen::crownStringForamtKey)
       .Field("cubeStringForamtKey", &WinGameScreen::cubeStringForamtKey)
-      .Field("menuSceneName", &WinGameScreen::menuSceneName);
+      .Field("menuSceneName", &WinGameScreen::menuSceneName)
+      .Field("retryButton", &WinGameScreen::retryButton)
+      .Field("menuButton", &WinGameScreen::menuButton);
 }
 
 void WinGameScreen::Awake() { mCanvas = gameObject()->GetComponent<Canvas>(); }
 
 void WinGameScreen::Start() { LightEnabled(false); }
+
+void WinGameScreen::OnEnable() {
+  retryConn_ = OnClick(retryButton, this, [this] { ReloadScene(); });
+  menuConn_ = OnClick(menuButton, this, [this] { ExitLevel(); });
+}
+
+void WinGameScreen::OnDisable() {
+  retryConn_.Disconnect();
+  menuConn_.Disconnect();
+}
 
 void WinGameScreen::DisplayScreen(const std::string& record, int cIndex, int crownReward, int cubeReward) {
   if (recordTMP) recordTMP->SetText(record);

@@ -9,6 +9,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "game/race/RaceScreens.h"
 
@@ -23,6 +24,8 @@ class WinGameScreen : public RaceWinScreen {
 
   void Awake() override;
   void Start() override;
+  void OnEnable() override;
+  void OnDisable() override;
 
   // Called once at the finish with the lap time text, the crown grade and the rewards.
   void DisplayScreen(const std::string& record, int cIndex, int crownReward, int cubeReward) override;
@@ -56,6 +59,8 @@ class WinGameScreen : public RaceWinScreen {
   std::string crownStringForamtKey = "frCrownStringForamt";
   std::string cubeStringForamtKey = "frCubeStringForamt";
   std::string menuSceneName = "Main";  // where an exit goes
+  Ref<Button> retryButton;  // ReloadScene
+  Ref<Button> menuButton;   // ExitLevel
   // --- runtime
   Ref<Canvas> mCanvas;
   int crownIndex = 0;
@@ -69,6 +74,7 @@ class WinGameScreen : public RaceWinScreen {
   void ShowRewardLine(const std::string& text, float y0);
   void HideRewardLine();
   bool revealing_ = false;
+  ScopedConnection retryConn_, menuConn_;
 };
 
 }  // namespace vexo

@@ -230,6 +230,32 @@ TEST_F(DrivingPageTest, SkillTouchStartsTheRaceAndKeepsTheHint) {
   EXPECT_FLOAT_EQ(car.controller->getMotor(), 0);
 }
 
+TEST_F(DrivingPageTest, APressOnTheSkillButtonOrItsKeyCastsTheSkill) {
+  auto* cast = skillButton->gameObject()->AddComponent<SkillCastButton>();
+  cast->castKey = KeyCode::Q;
+  auto skill = std::make_shared<Booster>();
+  page->LazyLoad(visuals, skill, nullptr);
+  SkillInputUI* slot = skillButton->gameObject()->GetComponent<SkillInputUI>();
+
+  input->Press(KeyCode::Q);
+  Frame();
+  input->Release(KeyCode::Q);
+  EXPECT_FLOAT_EQ(slot->cooltimeCount, 0) << "no key cast before the race runs";
+
+  input->SetTouch(1, Screen({400, 140}));
+  Frame();
+  input->LiftTouch(1);
+  Frame();
+  EXPECT_GT(slot->cooltimeCount, 0) << "the press cast the slot's skill";
+  EXPECT_FLOAT_EQ(car.controller->getBoostMultiplier(), skill->boostMultiplier);
+
+  slot->ResetCooltime();
+  stage->state = GameState::Play;
+  input->Press(KeyCode::Q);
+  Frame();
+  EXPECT_GT(slot->cooltimeCount, 0) << "the key casts while racing";
+}
+
 TEST_F(DrivingPageTest, InputsHeldAtZeroOutsideIntroAndPlay) {
   input->SetTouch(1, Screen({400, -150}));
   input->SetTouch(2, OnWheel(45));

@@ -185,6 +185,13 @@ class StageScreensTest : public ::testing::Test {
   int frames_ = 0;
 };
 
+TEST_F(StageScreensTest, TheLevelManagerTakesTheScreensOfItsSceneForItsEmptyRoles) {
+  Open();
+  EXPECT_EQ(lm->winGameScreen.get(), win);
+  EXPECT_EQ(lm->gameOverScreen.get(), gameOver) << "also while the screen's object is inactive";
+  EXPECT_FALSE(lm->timer) << "nothing of the role in the scene leaves it empty";
+}
+
 // --- gem animation -----------------------------------------------------------
 
 TEST(GemAnimatorRule, OneGemPerFortyWithinTheBounds) {
@@ -396,6 +403,20 @@ TEST_F(StageScreensTest, ASecondResumeAfterPausingBeforeTheStartStaysInIntro) {
   pause->resumeButton->Press();
   EXPECT_EQ(lm->gameState, GameState::Intro);
   EXPECT_EQ(Time::timeScale(), 1);
+}
+
+TEST_F(StageScreensTest, ThePauseButtonPausesOnlyARace) {
+  Open();
+  auto* button = root->AddComponent<StagePauseButton>();
+  button->Press();
+  EXPECT_EQ(lm->gameState, GameState::Pause);
+  EXPECT_TRUE(pause->mCanvas->enabled());
+  pause->UnPause();
+
+  lm->SetGameState(GameState::Win);
+  button->Press();
+  EXPECT_EQ(lm->gameState, GameState::Win);
+  EXPECT_FALSE(pause->mCanvas->enabled()) << "no pause screen over a finished stage";
 }
 
 }  // namespace
