@@ -38,6 +38,7 @@
 #include "game/ui/GameUITypes.h"
 #include "game/ui/LocalizationManager.h"
 #include "game/ui/stage/StageUILink.h"
+#include "game/course/SoundManager.h"
 #include "game/ui/stage/StageUITypes.h"
 #include "engine/scene/Reflect.h"
 #include "engine/storage/DeviceIdentifier.h"
@@ -92,6 +93,12 @@ void ConnectServices() {
     ADManager::instance->ShowSpannerAd(std::move(onFailed), [] { StageUILink::onAdEarnedReward()(); });
   };
   ADManager::OnAdClosedEvent.Subscribe([] { StageUILink::onAdClosed()(); });
+  // The pause screen's volume control: the mixer hears it at once, the save keeps it.
+  stageAds.masterVolume = [] { return GameManager::instanceExists ? GameManager::instance->GetVolumeValue() : 0.0f; };
+  stageAds.setMasterVolume = [](float decibels) {
+    if (SoundManager::instanceExists) SoundManager::instance->UpdateVolumeMixer(decibels);
+    if (GameManager::instanceExists) GameManager::instance->SetVolume(decibels, true);
+  };
 }
 
 // A save the store could not write: the game goes on (the store tries again

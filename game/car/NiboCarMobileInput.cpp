@@ -258,6 +258,9 @@ void NiboCarMobileInput::LazyLoad(NiboCarVisuals* owner, std::shared_ptr<const N
     skill_2->SetSkill(owner, std::move(skillB));
     enableSkill_2 = true;
   }
+  // A car with fewer skills shows no dead buttons.
+  if (skillPanel_1) skillPanel_1->gameObject()->SetActive(enableSkill_1);
+  if (skillPanel_2) skillPanel_2->gameObject()->SetActive(enableSkill_2);
   if (speedPanel) speedPanel->Initalize(carController.get());
 }
 

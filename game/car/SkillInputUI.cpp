@@ -28,16 +28,17 @@ void SkillInputUI::SetSkill(NiboCarVisuals* owner, std::shared_ptr<const NiboSki
 void SkillInputUI::SetSkillIcon(const std::shared_ptr<const Sprite>& sprite) {
   if (!icon) return;
   icon->SetEnabled(true);
-  icon->SetSprite(sprite);
+  // A skill drawn without icons keeps the button's own picture rather than a blank square.
+  if (sprite) icon->SetSprite(sprite);
 }
 
 void SkillInputUI::OnPressed() {
-  if (icon && mSkill) icon->SetSprite(mSkill->iconPressed);
+  if (mSkill) SetSkillIcon(mSkill->iconPressed ? mSkill->iconPressed : mSkill->iconIdle);
   if (border) border->SetSprite(borderPressed);
 }
 
 void SkillInputUI::OnIdle() {
-  if (icon && mSkill) icon->SetSprite(mSkill->iconIdle);
+  if (mSkill) SetSkillIcon(mSkill->iconIdle);
   if (border) border->SetSprite(borderIdle);
 }
 

@@ -14,6 +14,11 @@
 #include "game/car/CarTypes.h"
 #include "game/race/RaceBurst.h"
 #include "game/race/RaceSummary.h"
+#include "game/core/CoreTypes.h"
+#include "game/course/CourseTypes.h"
+#include "game/ui/GameUITypes.h"
+#include "game/ui/stage/StageUITypes.h"
+#include "engine/audio/AudioSystem.h"
 #include "game/stage/SavePointManager.h"
 #include "game/stage/SceneLoader.h"
 #include "game/stage/Spanner.h"
@@ -75,10 +80,15 @@ class StageTest : public StageFixture {
     StageFixture::SetUp();
     RegisterAssetsTypes();
     RegisterPhysicsTypes();
-    // The stage scene is dressed for play (meshes, camera, HUD, driving page).
+    // The stage scene is dressed for play (meshes, camera, its front end, music).
     RegisterRenderTypes();
     RegisterUITypes();
+    RegisterAudioTypes();
     RegisterCarTypes();
+    RegisterCoreTypes();
+    RegisterCourseTypes();
+    RegisterGameUITypes();
+    RegisterStageUITypes();
     LoadPhysicsSettings();
     RegisterComponent<SphereTestCar>("SphereTestCar");
     RegisterComponent<RecordingEngineAudio>("RecordingEngineAudio");
