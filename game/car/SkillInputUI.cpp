@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "engine/input/Input.h"
-#include "game/car/CarStage.h"
+#include "game/race/RaceHost.h"
 #include "game/car/NiboCarMobileInput.h"
 
 namespace vexo {
@@ -77,7 +77,7 @@ void SkillCastButton::Awake() { page.Reset(gameObject()->GetComponentInParent<Ni
 
 void SkillCastButton::Update() {
   if (castKey == KeyCode::None || !Input::GetKeyDown(castKey)) return;
-  if (page && CarStage::RaceRunningOrNoStage()) page->CastSkill_1(slot);
+  if (page && RaceHost::RaceRunningOrNoStage()) page->CastSkill_1(slot);
 }
 
 void SkillCastButton::OnPointerDown(PointerEventData&) {

@@ -22,6 +22,8 @@ void RaceSummary::WriteSummary(nlohmann::json& report) const {
     report["gemsEarned"] = finish_->gemsEarned;
   }
   if (explosions_) report["explosions"] = *explosions_;
+  if (pauses_ > 0) report["pauses"] = pauses_;
+  if (restarts_ > 0) report["restarts"] = restarts_;
 }
 
 }  // namespace vexo

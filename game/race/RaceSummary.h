@@ -23,14 +23,20 @@ class RaceSummary : public RunSummarySource {
   void RecordFinish(const Finish& finish, int explosions);
   // `explosions`: in the current stage scene so far.
   void RecordExplosions(int explosions) { explosions_ = explosions; }
+  // A pause of the race, and a restart from the last checkpoint.
+  void RecordPause() { ++pauses_; }
+  void RecordRestart() { ++restarts_; }
 
   // "finished", "lapTime", "crown", "gemsEarned" once a race finished;
-  // "explosions" once a car exploded or a race finished.
+  // "explosions" once a car exploded or a race finished; "pauses" and
+  // "restarts" once there was one.
   void WriteSummary(nlohmann::json& report) const override;
 
  private:
   std::optional<Finish> finish_;
   std::optional<int> explosions_;
+  int pauses_ = 0;
+  int restarts_ = 0;
 };
 
 }  // namespace vexo

@@ -173,6 +173,7 @@ void LevelManager::Pause() {
   if (mobileInput) mobileInput->CanvasEnabled(false);
   if (timer) timer->CanvasEnabled(false);
   SetGameState(GameState::Pause);
+  RaceSummary::Current().RecordPause();
 }
 
 void LevelManager::UnPause(bool openInputUI) {
@@ -242,6 +243,7 @@ Routine LevelManager::LazyRestart() {
   if (mobileInput) mobileInput->Respawned();
   if (timer) timer->CanvasEnabled(true);
   if (m_Currency) m_Currency->RePosition();
+  RaceSummary::Current().RecordRestart();
   SetGameState(GameState::Intro);
 }
 
