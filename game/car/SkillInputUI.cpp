@@ -76,8 +76,11 @@ void SkillCastButton::Reflect(FieldTable<SkillCastButton>& t) {
 void SkillCastButton::Awake() { page.Reset(gameObject()->GetComponentInParent<NiboCarMobileInput>()); }
 
 void SkillCastButton::Update() {
-  if (castKey == KeyCode::None || !Input::GetKeyDown(castKey)) return;
-  if (page && RaceHost::RaceRunningOrNoStage()) page->CastSkill_1(slot);
+  if (castKey == KeyCode::None || !Input::GetKeyDown(castKey) || !page) return;
+  // As a press on the button: while the controls drive (before the start too), not while paused or after the end.
+  RaceHost* host = RaceHost::Current();
+  const GameState state = host ? host->CurrentGameState() : GameState::Play;
+  if (state == GameState::Intro || state == GameState::Play) page->CastSkill_1(slot);
 }
 
 void SkillCastButton::OnPointerDown(PointerEventData&) {

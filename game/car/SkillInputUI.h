@@ -39,8 +39,8 @@ class SkillInputUI : public Behaviour {
 class NiboCarMobileInput;
 
 // The press binding of a skill button: a press on the button (or its key on a
-// desktop, while the race runs) casts the skill of its slot through the
-// driving page above it.
+// desktop) casts the skill of its slot through the driving page above it,
+// while the controls drive (Intro or Play).
 class SkillCastButton : public Behaviour, public IPointerDownHandler {
  public:
   static void Reflect(FieldTable<SkillCastButton>& t);

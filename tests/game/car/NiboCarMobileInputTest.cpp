@@ -237,10 +237,13 @@ TEST_F(DrivingPageTest, APressOnTheSkillButtonOrItsKeyCastsTheSkill) {
   page->LazyLoad(visuals, skill, nullptr);
   SkillInputUI* slot = skillButton->gameObject()->GetComponent<SkillInputUI>();
 
+  stage->state = GameState::Pause;
   input->Press(KeyCode::Q);
   Frame();
   input->Release(KeyCode::Q);
-  EXPECT_FLOAT_EQ(slot->cooltimeCount, 0) << "no key cast before the race runs";
+  Frame();
+  EXPECT_FLOAT_EQ(slot->cooltimeCount, 0) << "no key cast while paused";
+  stage->state = GameState::Intro;
 
   input->SetTouch(1, Screen({400, 140}));
   Frame();
@@ -250,10 +253,9 @@ TEST_F(DrivingPageTest, APressOnTheSkillButtonOrItsKeyCastsTheSkill) {
   EXPECT_FLOAT_EQ(car.controller->getBoostMultiplier(), skill->boostMultiplier);
 
   slot->ResetCooltime();
-  stage->state = GameState::Play;
   input->Press(KeyCode::Q);
   Frame();
-  EXPECT_GT(slot->cooltimeCount, 0) << "the key casts while racing";
+  EXPECT_GT(slot->cooltimeCount, 0) << "the key casts like a press";
 }
 
 TEST_F(DrivingPageTest, InputsHeldAtZeroOutsideIntroAndPlay) {
