@@ -38,9 +38,10 @@ click() {
   sleep 0.4
 }
 
-# 1. Off the straight line into the obstacle on the left.
+# 1. Off the straight line into the obstacle on the left (a short touch of
+#    Left, 0.07 to 0.23 s, puts the car into it).
 xdotool keydown Up keydown Left
-sleep 0.3
+sleep 0.12
 xdotool keyup Left
 sleep 2.5
 xdotool keyup Up
@@ -51,7 +52,9 @@ sleep 2
 # 2. Drive; pause on the way and resume.
 xdotool keydown Up
 sleep 1
-xdotool key Escape
+xdotool keydown Escape
+sleep 0.15
+xdotool keyup Escape
 sleep 1.5
 click $resume
 xdotool keyup Up keydown Up   # the key is held again once the race runs
