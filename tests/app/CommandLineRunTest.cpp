@@ -57,7 +57,9 @@ class VexoRun : public testing::Test {
  protected:
   void SetUp() override {
     // The process id keeps runs of this suite from different checkouts apart.
-    saveDir = std::filesystem::temp_directory_path() /
+    // Under /tmp itself, not $TMPDIR: one case runs the game as another user,
+    // who must be able to reach the folder (a build tree may be private).
+    saveDir = std::filesystem::path("/tmp") /
               ("vexo-run-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
                std::to_string(getpid()));
     std::filesystem::remove_all(saveDir);
