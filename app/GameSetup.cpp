@@ -40,6 +40,7 @@
 #include "game/ui/stage/StageUILink.h"
 #include "game/course/SoundManager.h"
 #include "game/ui/stage/StageUITypes.h"
+#include "app/MenuSetup.h"
 #include "engine/scene/Reflect.h"
 #include "engine/storage/DeviceIdentifier.h"
 #include "engine/storage/PlayerPrefs.h"
@@ -143,6 +144,7 @@ int SetUpGame(Runner& runner, const RaceServices::Set& services) {
   ChooseAssetsFolder(config);
   RegisterGameTypes();
   ConnectServices();
+  ConnectMenus();
   if (config.listStages) {
     // The catalogue's scenes in catalogue order (for scripts that play them all).
     try {
@@ -158,6 +160,8 @@ int SetUpGame(Runner& runner, const RaceServices::Set& services) {
     if (AssetDatabase::Exists("settings/layers", ".json")) LoadPhysicsSettings();
     return RunAssetValidation(std::cout) > 0 ? 1 : 0;
   }
+  // Headless runs repeat frame for frame, scene loads included.
+  SceneManager::SetFrameExactLoads(config.headless);
   runner.AddInstaller([](World&, const AppConfig& c) { OpenSaveStore(c); });
   TellThePlayerWhenSavingFails();
   runner.AddInstaller([](World& world, const AppConfig& c) { InstallAudio(world, c.headless); });

@@ -15,6 +15,7 @@
 #include "game/services/ServiceTypes.h"
 #include "game/stage/StageTypes.h"
 #include "game/ui/GameUITypes.h"
+#include "game/ui/menu/MenuTypes.h"
 #include "game/ui/stage/StageUITypes.h"
 
 namespace vexo {
@@ -36,6 +37,7 @@ void RegisterGameTypes() {
   RegisterCarTypes();
   RegisterGameUITypes();
   RegisterStageUITypes();
+  RegisterMenuTypes();
   RegisterCourseTypes();
   RegisterServiceTypes();
 }

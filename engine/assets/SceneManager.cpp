@@ -106,8 +106,14 @@ class SceneLoadSystem : public WorldSystem {
     for (size_t i = 0; i < jobs_.size();) {
       Job& job = jobs_[i];
       // At least one whole frame passes after the request, even when parsing is quick.
-      if (world_->time().frameCount < job.requestFrame + 2 ||
-          (!job.parsed && job.future.wait_for(std::chrono::seconds(0)) != std::future_status::ready)) {
+      if (world_->time().frameCount < job.requestFrame + 2) {
+        ++i;
+        continue;
+      }
+      // Frame-exact loads wait for their worker here, so the scene changes on
+      // the same frame however fast the frames run.
+      if (!job.parsed && SceneManager::FrameExactLoads()) job.future.wait();
+      if (!job.parsed && job.future.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
         ++i;
         continue;
       }
@@ -225,6 +231,12 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& 
   }
   return LoaderOf(world).StartAsync(name, *file);
 }
+
+namespace {
+std::atomic<bool> frameExactLoads{false};
+}
+void SceneManager::SetFrameExactLoads(bool on) { frameExactLoads = on; }
+bool SceneManager::FrameExactLoads() { return frameExactLoads; }
 
 std::shared_ptr<AsyncOperation> SceneManager::PendingLoad() { return LoaderOf(SceneManagerWorld()).Pending(); }
 

@@ -58,6 +58,11 @@ class SceneManager {
   static void LoadScene(const std::string& name);
   // Starts loading `name`; it becomes active at the end of a later frame.
   static std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name);
+  // When on, an asynchronous load always finishes on the second frame after
+  // its request, the main thread waiting for the worker if need be: a
+  // headless run with the same inputs then changes scene on the same frame.
+  static void SetFrameExactLoads(bool on);
+  static bool FrameExactLoads();
   // The latest asynchronous load still under way (what a loading screen shows), or null.
   static std::shared_ptr<AsyncOperation> PendingLoad();
   // Loads `name` into `world` at once (start-up, tests); throws SceneError on failure

@@ -181,11 +181,10 @@ void RenderSystem::Render() {
   if (!shadowView && !cameras.empty()) shadowView = cameras.back();
   gl_->PrepareFrame(world_, shadowView, w, h, stats_);
   gl_->ResetState(w, h);
-  if (cameras.empty()) {
-    // Nothing to look through: a black screen rather than stale garbage.
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  }
+  // Black under everything: outside the cameras' viewports (letterbox bars)
+  // and when there is nothing to look through, rather than stale garbage.
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   for (Camera* cam : cameras) gl_->DrawCamera(world_, *cam, cam->pixelRect(), nullptr, true, true, stats_);
 
   gl_->ResetState(w, h);

@@ -9,7 +9,6 @@
 #include "game/stage/SceneLoader.h"
 #include "game/stage/Spanner.h"
 #include "game/stage/Timer.h"
-#include "game/stage/TitlePrompt.h"
 
 namespace vexo {
 
@@ -18,7 +17,6 @@ void RegisterStageTypes() {
   RegisterComponent<TweenMove>("TweenMove");  // and the wallet panel's mover
   RegisterComponent<LevelManager>("LevelManager");
   RegisterComponent<SceneLoader>("SceneLoader");
-  RegisterComponent<TitlePrompt>("TitlePrompt");
   RegisterComponent<Timer>("Timer");
   RegisterComponent<DisplayLapTime>("DisplayLapTime");
   RegisterComponent<SavePointManager>("SavePointManager");

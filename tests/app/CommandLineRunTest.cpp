@@ -197,20 +197,18 @@ TEST_F(VexoRun, RecordedRunFinishesTheTestStageAndSavesTheBestScore) {
   EXPECT_EQ(second, report);
 }
 
-// From the title: a key press goes to the first stage, where the title's game
-// manager carries on (the stage's own copy gives way) and the race is won.
-TEST_F(VexoRun, TitleKeyPressLeadsToTheFirstStageUnderTheTitlesGameManager) {
-  RunResult run = RunVexo("--headless --input " + std::string(VEXO_TEST_DATA) +
-                          "/TitleToStageRun.jsonl --report json " + SaveFlag());
+// From the title: once the save is loaded and the login answered, a key
+// press opens the main menu (a first run would open the tutorial; this build
+// has none), where the title's game manager carries on.
+TEST_F(VexoRun, TitleKeyPressOpensTheMainMenu) {
+  RunResult run = RunVexo("--headless --input " + std::string(VEXO_TEST_DATA) + "/TitleToMenuRun.jsonl --frames 300 --report json " +
+                          SaveFlag());
   ASSERT_EQ(run.exitCode, 0) << run.output;
   nlohmann::json report = LastJson(run.output);
-  EXPECT_EQ(report["scene"], "TestStage");
-  EXPECT_EQ(report.value("finished", false), true) << run.output;
+  EXPECT_EQ(report["scene"], "Main") << run.output;
   vexo::KeyValueStore store(saveDir / vexo::KeyValueStore::kFileName);
   auto levels = vexo::SerializableHelper::Deserialize<vexo::LevelState>(store.GetString("LevelSave"));
-  ASSERT_FALSE(levels.hasPlayedStages.empty());
-  EXPECT_EQ(levels.hasPlayedStages[0].id, "1");
-  EXPECT_TRUE(levels.hasPlayedStages[0].isCompleted);
+  EXPECT_FALSE(levels.hasPlayedStages.empty()) << "the title's game manager made the stage records";
 }
 
 }  // namespace

@@ -1,8 +1,14 @@
 """Writes every authored UI file: python3 tools/ui-authoring/build_all.py"""
 import gallery
+import main_menu
+import menus
 import prefabs
 import stage_ui
 
 prefabs.main()
 gallery.main()
 stage_ui.main()
+menus.title_scene()
+menus.shop_item_prefab()
+menus.rank_row_prefab()
+main_menu.main_scene()

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <string>
 
 #include "engine/scene/AssetDatabase.h"
 #include "game/ui/style/SpritePainter.h"
@@ -290,6 +291,19 @@ const std::map<std::string, Recipe>& Recipes() {
     icon("video", PaintVideo);
     icon("book", PaintBook);
     icon("medal", PaintMedal);
+    // Medals of the first three leaderboard rows, in their metal colours.
+    const Color metals[3] = {{1.0f, 0.78f, 0.22f, 1}, {0.8f, 0.84f, 0.9f, 1}, {0.86f, 0.55f, 0.33f, 1}};
+    for (int i = 0; i < 3; ++i) {
+      Color metal = metals[i];
+      icon("medal_" + std::to_string(i + 1), [metal](Painter& p) {
+        p.Fill([](V q) { return Polygon(q, {{-0.5f, 0.9f}, {-0.16f, 0.9f}, {0.12f, 0.2f}, {-0.2f, 0.1f}}); },
+               {0.24f, 0.45f, 0.9f, 1});
+        p.Fill([](V q) { return Polygon(q, {{0.16f, 0.9f}, {0.5f, 0.9f}, {0.2f, 0.1f}, {-0.12f, 0.2f}}); },
+               {0.9f, 0.3f, 0.36f, 1});
+        p.Fill([](V q) { return Circle(q, {0, -0.28f}, 0.6f); }, metal);
+        p.Fill([](V q) { return Ring(Circle(q, {0, -0.28f}, 0.46f), 0.04f); }, metal * 0.8f + Color(0, 0, 0, 0.2f));
+      });
+    }
     return r;
   }();
   return recipes;

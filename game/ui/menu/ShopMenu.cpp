@@ -1,0 +1,223 @@
+#include "game/ui/menu/ShopMenu.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/Assets.h"
+#include "engine/core/Log.h"
+#include "engine/scene/GameObject.h"
+#include "game/data/GameManager.h"
+#include "game/data/VexoData.h"
+#include "game/ui/DialogSystem.h"
+#include "game/ui/LocalizationManager.h"
+#include "game/ui/TooltipTrigger.h"
+#include "game/ui/menu/CrownRequirement.h"
+#include "game/ui/menu/MenuServices.h"
+
+namespace vexo {
+
+void RequirementBox::Reflect(FieldTable<RequirementBox>& t) {
+  t.Field("crownImage", &RequirementBox::crownImage).Field("requirementCount", &RequirementBox::requirementCount);
+}
+
+void RequirementBox::SetBox(int count, int crownIndex) {
+  Color c = VexoData::CrownColor(crownIndex);
+  if (crownImage) crownImage->SetColor(c);
+  if (requirementCount) {
+    requirementCount->SetColor(c);
+    requirementCount->SetText(std::to_string(count));
+  }
+}
+
+void ShopItem::Reflect(FieldTable<ShopItem>& t) {
+  t.Field("carModelAnchor", &ShopItem::carModelAnchor)
+      .Field("carNameTMP", &ShopItem::carNameTMP)
+      .Field("gradient", &ShopItem::gradient)
+      .Field("velocityStat", &ShopItem::velocityStat)
+      .Field("curveStat", &ShopItem::curveStat)
+      .Field("skill_1", &ShopItem::skill_1)
+      .Field("skill_2", &ShopItem::skill_2)
+      .Field("gemPurchase", &ShopItem::gemPurchase)
+      .Field("gemPriceTMP", &ShopItem::gemPriceTMP)
+      .Field("inStock", &ShopItem::inStock)
+      .Field("sparkle", &ShopItem::sparkle)
+      .Field("requirementBoxes", &ShopItem::requirementBoxes)
+      .Field("failedPurchaseTextKey", &ShopItem::failedPurchaseTextKey)
+      .Field("failedCPurchaseTextKey", &ShopItem::failedCPurchaseTextKey)
+      .Field("successPurchaseTextKey", &ShopItem::successPurchaseTextKey);
+}
+
+namespace {
+void SetShown(Component* c, bool shown) {
+  if (c) c->gameObject()->SetActive(shown);
+}
+
+void FillBar(Image* bar, const Gradient& gradient, float fraction) {
+  if (!bar) return;
+  bar->SetFillAmount(fraction);
+  bar->SetColor(gradient.Evaluate(fraction));
+}
+}  // namespace
+
+void ShowSkillCaption(TooltipTrigger* chip, const std::string& skillAssetPath) {
+  if (!chip) return;
+  if (skillAssetPath.empty()) {
+    chip->gameObject()->SetActive(false);
+    return;
+  }
+  // The skill asset's own type belongs to the car; its two captions are plain data.
+  SimpleLocalizeContainer name, description;
+  try {
+    std::ifstream in(AssetDatabase::FileOf(skillAssetPath, ".json"));
+    nlohmann::json j = nlohmann::json::parse(in);
+    auto read = [](const nlohmann::json& c, SimpleLocalizeContainer& out) {
+      if (!c.is_object() || !c.contains("contents")) return;
+      for (const auto& e : c["contents"]) {
+        SimpleLocalizeFormat f;
+        f.targetLanguage = e.value("targetLanguage", "") == "Korean" ? Device::Language::Korean : Device::Language::English;
+        f.content = e.value("content", "");
+        out.contents.push_back(f);
+      }
+    };
+    read(j["fields"]["skillName"], name);
+    read(j["fields"]["description"], description);
+  } catch (const std::exception& e) {
+    Log::Warning("skill captions of '" + skillAssetPath + "' unreadable: " + e.what());
+  }
+  chip->gameObject()->SetActive(true);
+  const std::string shownName = name.GetLocalizeContent(LocalizationManager::mLanguage);
+  if (auto* label = chip->gameObject()->GetComponentInChildren<Text>(true)) label->SetText(shownName);
+  chip->Initalize(description.GetLocalizeContent(LocalizationManager::mLanguage), shownName);
+}
+
+void ShopItem::Initialized(const NiboCarList::Car& carData, bool earned) {
+  if (!carData) return;
+  m_CarId = carData->id;
+  m_CarName = carData->carName.GetLocalizeContent(LocalizationManager::mLanguage);
+  maxVelocity = VexoData::maxVelocity;
+  minVelocity = VexoData::minVelocity;
+  maxCurve = VexoData::maxCurve;
+  minCurve = VexoData::minCurve;
+  if (carData->mCarUI) {
+    m_Car = Instantiate(*carData->mCarUI.Get(), carModelAnchor ? carModelAnchor.get() : transform());
+    m_Car->transform()->SetLocalPosition(Vector3(0));
+    m_Car->SetActive(false);
+  }
+  if (carNameTMP) carNameTMP->SetText(m_CarName);
+  FillBar(velocityStat.get(), gradient, VexoData::SpeedRating(carData->GetVelocity()));
+  FillBar(curveStat.get(), gradient, VexoData::HandlingRating(carData->GetCurve()));
+  gemPrice = carData->priceGem;
+  size_t box = 0;
+  for (size_t i = 0; i < carData->purchaseRequirement.size(); ++i) {
+    int count = carData->purchaseRequirement[i];
+    requirements[i] = count;
+    if (count > 0 && box < requirementBoxes.size() && requirementBoxes[box]) {
+      requirementBoxes[box]->gameObject()->SetActive(true);
+      requirementBoxes[box]->SetBox(count, int(i));
+      ++box;
+    }
+  }
+  if (gemPriceTMP) gemPriceTMP->SetText(std::to_string(gemPrice));
+  ShowSkillCaption(skill_1.get(), carData->skill_1.path());
+  ShowSkillCaption(skill_2.get(), carData->skill_2.path());
+  if (earned) {
+    UpdateStock();
+  } else {
+    SetShown(inStock.get(), false);
+    SetShown(gemPurchase.get(), gemPrice != 0);
+  }
+}
+
+void ShopItem::UI3DEnabled(bool enabled) {
+  if (m_Car) m_Car->SetActive(enabled);
+  if (sparkle) sparkle->SetActive(enabled);
+}
+
+void ShopItem::TryPurchase(bool) {
+  if (!GameManager::instanceExists) return;
+  Ref<ShopItem> self(this);
+  DialogSystem::ConfirmPurchase([self] {
+    if (self) self->OnPurchasePayGem();
+  });
+}
+
+bool ShopItem::CheckRequirement() const {
+  if (!GameManager::instanceExists) return false;
+  return MeetsCrownRequirement(requirements, GameManager::instance->GetAllCrown());
+}
+
+void ShopItem::OnPurchasePayGem() {
+  if (!GameManager::instanceExists) return;
+  GameManager& gm = *GameManager::instance;
+  const int before = gm.GetGemAount();
+  if (before < gemPrice) {
+    DialogSystem::Notice(LocalizationManager::GetDynamicText(failedPurchaseTextKey));
+    return;
+  }
+  if (!CheckRequirement()) {
+    DialogSystem::Notice(LocalizationManager::GetDynamicText(failedCPurchaseTextKey));
+    return;
+  }
+  // The gem displays lower and save the wallet when one is listening; the
+  // price is charged on the saved wallet either way, so a purchase is never free.
+  const MenuServices& services = MenuServices::Get();
+  if (services.earnGem && services.gemDisplayActive && services.gemDisplayActive()) services.earnGem(-gemPrice, true);
+  if (gm.GetGemAount() != before - gemPrice) gm.SetGemAmount(before - gemPrice, true);
+  gm.EarnedCar(m_CarId, true);
+  UpdateStock();
+  DialogSystem::Notice(m_CarName + " " + LocalizationManager::GetDynamicText(successPurchaseTextKey));
+}
+
+void ShopItem::UpdateStock() {
+  SetShown(gemPurchase.get(), false);
+  SetShown(inStock.get(), true);
+}
+
+void ShopMenu::Reflect(FieldTable<ShopMenu>& t) {
+  t.Base<MenuPage>();
+  t.Field("contents", &ShopMenu::contents).Field("itemTemplate", &ShopMenu::itemTemplate);
+}
+
+void ShopMenu::Start() {
+  if (!GameManager::instanceExists || !itemTemplate) return;
+  GameManager& gm = *GameManager::instance;
+  carList = gm.carList;
+  if (!carList) return;
+  for (const auto& car : carList->cars()) {
+    if (!car) continue;
+    GameObject* card = Instantiate(*itemTemplate, contents ? static_cast<Transform*>(contents.get()) : transform());
+    card->transform()->SetLocalScale(Vector3(1));
+    card->transform()->SetLocalRotation(Quaternion(1, 0, 0, 0));
+    auto* item = card->GetComponent<ShopItem>();
+    if (!item) continue;
+    item->Initialized(car, gm.HasCar(car->id));
+    items.emplace_back(item);
+  }
+  // Cards made while the page is on show show their models at once.
+  if (GetCanvasEnabled()) {
+    for (auto& item : items) {
+      if (item) item->UI3DEnabled(true);
+    }
+  }
+}
+
+void ShopMenu::CanvasEnabled(bool enabled) {
+  MenuPage::CanvasEnabled(enabled);
+  for (auto& item : items) {
+    if (item) item->UI3DEnabled(enabled);
+  }
+}
+
+void SubShopMenu::Reflect(FieldTable<SubShopMenu>& t) {
+  t.Base<MenuPage>();
+  t.Field("sparkles", &SubShopMenu::sparkles);
+}
+
+void SubShopMenu::CanvasEnabled(bool enabled) {
+  MenuPage::CanvasEnabled(enabled);
+  for (auto& s : sparkles) {
+    if (s) s->SetActive(enabled);
+  }
+}
+
+}  // namespace vexo

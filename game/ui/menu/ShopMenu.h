@@ -1,0 +1,99 @@
+#pragma once
+// The car shop: one card per catalogue car with its turning model, ratings,
+// crown requirement and gem price (or the in-stock mark once owned). Buying
+// is confirmed in a popup; the result is a notice.
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Color.h"
+#include "engine/scene/Reflect.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
+#include "game/data/NiboCarList.h"
+#include "game/ui/menu/MenuPage.h"
+
+namespace vexo {
+
+class Prefab;
+class TooltipTrigger;
+
+class RequirementBox : public Behaviour {
+ public:
+  static void Reflect(FieldTable<RequirementBox>& t);
+  void SetBox(int count, int crownIndex);
+
+  // --- authored
+  Ref<Image> crownImage;
+  Ref<Text> requirementCount;
+};
+
+class ShopItem : public Behaviour {
+ public:
+  static void Reflect(FieldTable<ShopItem>& t);
+
+  void Initialized(const NiboCarList::Car& carData, bool earned);
+  void UI3DEnabled(bool enabled);
+  // Opens the purchase confirmation (with a game manager).
+  void TryPurchase(bool payWithGem = true);
+  // After the player confirmed: checks gems, then crowns, then buys.
+  void OnPurchasePayGem();
+  bool CheckRequirement() const;
+  void UpdateStock();
+
+  // --- authored
+  Ref<Transform> carModelAnchor;
+  Ref<Text> carNameTMP;
+  Gradient gradient;
+  Ref<Image> velocityStat;
+  Ref<Image> curveStat;
+  Ref<TooltipTrigger> skill_1;  // skill chips: caption label inside, description as tooltip
+  Ref<TooltipTrigger> skill_2;
+  Ref<Button> gemPurchase;
+  Ref<Text> gemPriceTMP;
+  Ref<Graphic> inStock;
+  Ref<GameObject> sparkle;
+  std::vector<Ref<RequirementBox>> requirementBoxes;
+  std::string failedPurchaseTextKey = "failedNotEnoughGemText";
+  std::string failedCPurchaseTextKey = "failedNotEnoughCrownText";
+  std::string successPurchaseTextKey = "successPurchaseText";
+  // --- runtime
+  Ref<GameObject> m_Car;
+  std::string m_CarId;
+  std::string m_CarName;
+  int gemPrice = 0;
+  std::array<int, 4> requirements{};
+  float maxVelocity = 0, minVelocity = 0, maxCurve = 0, minCurve = 0;
+};
+
+class ShopMenu : public MenuPage {
+ public:
+  static void Reflect(FieldTable<ShopMenu>& t);
+  void Start() override;
+  void CanvasEnabled(bool enabled) override;
+
+  // --- authored
+  Ref<RectTransform> contents;
+  std::shared_ptr<const Prefab> itemTemplate;
+  // --- runtime
+  std::shared_ptr<const NiboCarList> carList;
+  std::vector<Ref<ShopItem>> items;
+};
+
+// The spanner and gem pages: advert offers whose sparkles follow the page.
+class SubShopMenu : public MenuPage {
+ public:
+  static void Reflect(FieldTable<SubShopMenu>& t);
+  void CanvasEnabled(bool enabled) override;
+
+  // --- authored
+  std::vector<Ref<GameObject>> sparkles;
+};
+
+// Shows a skill's localized name on a label (and its description as the
+// label's tooltip) from the skill asset's file; empty path hides the label.
+void ShowSkillCaption(TooltipTrigger* chip, const std::string& skillAssetPath);
+
+}  // namespace vexo

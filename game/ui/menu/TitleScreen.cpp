@@ -1,0 +1,76 @@
+#include "game/ui/menu/TitleScreen.h"
+
+#include <cmath>
+
+#include "engine/assets/SceneManager.h"
+#include "engine/input/Input.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/World.h"
+#include "engine/time/Time.h"
+#include "game/data/GameManager.h"
+#include "game/ui/DialogSystem.h"
+#include "game/ui/LocalizationManager.h"
+#include "game/ui/menu/MenuServices.h"
+
+namespace vexo {
+
+void TitleScreen::Reflect(FieldTable<TitleScreen>& t) {
+  t.Field("canvasGroup", &TitleScreen::canvasGroup)
+      .Field("block", &TitleScreen::block)
+      .Field("promptDelay", &TitleScreen::promptDelay);
+}
+
+const char* TitleScreen::NextScene() {
+  // A build without the tutorial scene sends a first-time player to the menu
+  // rather than leaving the tap without an answer.
+  if (GameManager::UseDefaultSetting() && SceneManager::FileOfScene("Tutorial")) return "Tutorial";
+  return "Main";
+}
+
+void TitleScreen::Start() {
+  const MenuServices& services = MenuServices::Get();
+  if (services.setActiveLoadingScreen) services.setActiveLoadingScreen(true);
+  if (services.backend.doAutoLogin) services.backend.doAutoLogin();
+}
+
+void TitleScreen::Update() {
+  if (!allCompleted) {
+    const MenuBackend& backend = MenuServices::Get().backend;
+    bool loginDone = backend.loginCompleted && backend.loginCompleted();
+    if (!loginDone || !GameManager::LoadCompleted()) return;
+    allCompleted = true;
+    const MenuServices& services = MenuServices::Get();
+    if (services.setActiveLoadingScreen) services.setActiveLoadingScreen(false);
+    if (backend.loginSuccessed && backend.loginSuccessed()) {
+      Invoke([this] { DisplayTouchToScreen(); }, promptDelay);
+    } else {
+      DialogSystem::Notice(LocalizationManager::GetDynamicText("loginFailed"), [this] { ExitGame(); });
+    }
+    return;
+  }
+  if (!promptShown_ || leaving_) return;
+  // The prompt breathes so it reads as something to press.
+  if (canvasGroup) {
+    canvasGroup->SetAlpha(0.55f + 0.45f * std::cos(Time::unscaledTime() * 3.0f));
+  }
+  bool tapped = Input::GetMouseButtonDown(0) || Input::anyKeyDown();
+  for (const Touch& touch : Input::touches()) tapped = tapped || touch.phase == TouchPhase::Began;
+  if (tapped) OnClickScreen();
+}
+
+void TitleScreen::DisplayTouchToScreen() {
+  if (canvasGroup) canvasGroup->gameObject()->SetActive(true);
+  if (block) block->SetActive(true);
+  promptShown_ = true;
+}
+
+void TitleScreen::OnClickScreen() {
+  if (leaving_) return;
+  leaving_ = true;
+  const MenuServices& services = MenuServices::Get();
+  if (services.loadLevelScene) services.loadLevelScene(NextScene());
+}
+
+void TitleScreen::ExitGame() { Application::Quit(); }
+
+}  // namespace vexo

@@ -1,0 +1,36 @@
+#pragma once
+// The title: waits behind the loading screen for the save state and the
+// backend login, then shows the touch-to-start prompt (or, when the login
+// failed, a notice that ends the game). A tap opens the tutorial on a first
+// run and the main menu otherwise.
+#include "engine/scene/Reflect.h"
+#include "engine/ui/Canvas.h"
+
+namespace vexo {
+
+class TitleScreen : public Behaviour {
+ public:
+  static void Reflect(FieldTable<TitleScreen>& t);
+
+  void Start() override;
+  void Update() override;
+
+  void OnClickScreen();
+  void DisplayTouchToScreen();
+  void ExitGame();
+  // The scene a tap opens now.
+  static const char* NextScene();
+
+  // --- authored
+  Ref<CanvasGroup> canvasGroup;  // the touch-to-start prompt
+  Ref<GameObject> block;         // the tap area, shown with the prompt
+  float promptDelay = 0.5f;
+  // --- runtime
+  bool allCompleted = false;
+
+ private:
+  bool leaving_ = false;
+  bool promptShown_ = false;
+};
+
+}  // namespace vexo

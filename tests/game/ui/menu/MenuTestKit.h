@@ -1,0 +1,175 @@
+#pragma once
+// The real "Main" scene, headless at 1280 x 720, over a save store in memory
+// and a stage catalogue the test chooses. The pages' neighbours (scene
+// loader, sound, backend) are recorded by MenuServices hooks the test owns.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/app/Device.h"
+#include "engine/assets/Assets.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/input/InputTypes.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/scene/World.h"
+#include "engine/storage/KeyValueStore.h"
+#include "engine/storage/PlayerPrefs.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/UIModule.h"
+#include "engine/ui/UISystem.h"
+#include "game/car/CarTypes.h"
+#include "game/core/CoreTypes.h"
+#include "game/course/CourseTypes.h"
+#include "game/data/DataTypes.h"
+#include "game/data/GameManager.h"
+#include "game/stage/Spanner.h"
+#include "game/stage/StageTypes.h"
+#include "game/ui/DialogSystem.h"
+#include "game/ui/GameUITypes.h"
+#include "game/ui/menu/MainMenu.h"
+#include "game/ui/menu/MenuServices.h"
+#include "game/ui/menu/MenuTypes.h"
+
+namespace vexo::menu_test {
+
+inline LevelItem Stage(const std::string& id, bool tutorial = false) {
+  LevelItem item;
+  item.id = id;
+  item.tutorial = tutorial;
+  item.levelNumbering = std::stoi(id);
+  item.sceneName = "Stage" + id;
+  item.name.contents = {{Device::Language::English, "Stage " + id}, {Device::Language::Korean, "스테이지 " + id}};
+  return item;
+}
+
+struct FakeBackend {
+  std::string userName = "Player", userId = "me";
+  std::vector<std::string> submitted;
+  std::vector<std::string> slang;
+  std::function<void(const std::vector<MenuRankEntry>&)> pendingResult;
+  std::function<void()> pendingFailure;
+  std::string requestedBoard;
+  Event<> onUpdateName;
+};
+
+class MenuTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AssetDatabase::SetRoot(std::filesystem::path(VEXO_SOURCE_DIR) / "assets");
+    {
+      RegisterSceneTypes();
+      RegisterAssetsTypes();
+      RegisterAudioTypes();
+      RegisterPhysicsTypes();
+      RegisterRenderTypes();
+      RegisterInputTypes();
+      RegisterUITypes();
+      RegisterTweenTypes();
+      RegisterCoreTypes();
+      RegisterDataTypes();
+      RegisterStageTypes();
+      RegisterCarTypes();
+      RegisterGameUITypes();
+      RegisterMenuTypes();
+      RegisterCourseTypes();
+    }
+    LoadPhysicsSettings();  // the layer names the car templates use
+    InstallAudio(world, true);
+    InstallTweens(world);
+    InstallUI(world);
+    world.GetOrAddSystem<UISystem>().SetScreenSize(1280, 720);
+    PlayerPrefs::Bind(&store);
+    Device::OverrideLanguage("en");
+    InstallServices();
+  }
+
+  void TearDown() override {
+    MenuServices::Install({});
+    Device::OverrideLanguage("");
+    PlayerPrefs::Bind(nullptr);
+  }
+
+  void InstallServices() {
+    MenuServices s;
+    s.loadLevelScene = [this](const std::string& name) { loaded.push_back(name); };
+    s.setActiveLoadingScreen = [](bool) {};
+    s.stopBGM = [this] { ++bgmStops; };
+    s.playEffect = [this](const std::shared_ptr<const AudioClip>&, float) { ++effects; };
+    s.updateVolumeMixer = [](float) {};
+    s.earnGem = [](int amount, bool updateDisplay) { Gem::onEarnGem(amount, updateDisplay); };
+    s.gemDisplayActive = [] { return !Gem::onEarnGem.empty(); };
+    s.backend.exists = [this] { return backendOn; };
+    s.backend.loginCompleted = [] { return true; };
+    s.backend.loginSuccessed = [] { return true; };
+    s.backend.userName = [this] { return backend.userName; };
+    s.backend.userId = [this] { return backend.userId; };
+    s.backend.submitName = [this](const std::string& n) { backend.submitted.push_back(n); };
+    s.backend.slangFiltering = [this](const std::string& n) {
+      for (auto& w : backend.slang) {
+        if (n.find(w) != std::string::npos) return true;
+      }
+      return false;
+    };
+    s.backend.requestLeaderboard = [this](const std::string& board, std::function<void(const std::vector<MenuRankEntry>&)> ok,
+                                          std::function<void()> failed) {
+      backend.requestedBoard = board;
+      backend.pendingResult = std::move(ok);
+      backend.pendingFailure = std::move(failed);
+    };
+    s.backend.onUpdateName = [this] { return &backend.onUpdateName; };
+    MenuServices::Install(std::move(s));
+  }
+
+  // The game manager of the title (it survives into the menu) over `stages`.
+  void MakeGameManager(std::vector<LevelItem> stages) {
+    world.SuspendActivation();
+    gm = GameObject::Create("GameManager")->AddComponent<GameManager>();
+    gm->levelList = std::make_shared<const LevelList>(std::move(stages));
+    gm->carList = AssetDatabase::Load<NiboCarList>("data/car_list");
+    world.ResumeActivation();
+    world.ActivateTree(gm->gameObject());
+  }
+
+  // Loads "Main" and runs its opening (1.1 s) so the pages take input.
+  void OpenMenu() {
+    if (!gm) MakeGameManager({Stage("1"), Stage("2"), Stage("3")});
+    SceneManager::LoadSceneNow(world, "Main");
+    Run(1.2);
+    menu = MainMenu::instance.get();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->interactive());
+  }
+
+  void Frame() { world.RunFrame(1.0 / 60); }
+  void Run(double seconds) {
+    for (int i = 0, n = int(seconds * 60 + 0.5); i < n; ++i) Frame();
+  }
+  template <typename T>
+  T* Find() {
+    for (GameObject* go : SceneManager::GetActiveScene().GetRootGameObjects()) {
+      if (T* t = go->GetComponentInChildren<T>(true)) return t;
+    }
+    return nullptr;
+  }
+  static bool Shown(Component* c) { return c && c->gameObject()->activeInHierarchy(); }
+  static std::string NoticeText() {
+    auto* n = DialogSystem::instance ? DialogSystem::instance->notice.get() : nullptr;
+    return n && Shown(n) && n->content ? n->content->GetText() : std::string();
+  }
+
+  KeyValueStore store{":memory:"};
+  World world;
+  GameManager* gm = nullptr;
+  MainMenu* menu = nullptr;
+  FakeBackend backend;
+  bool backendOn = true;
+  std::vector<std::string> loaded;
+  int bgmStops = 0, effects = 0;
+};
+
+}  // namespace vexo::menu_test

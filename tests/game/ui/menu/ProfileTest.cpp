@@ -1,0 +1,111 @@
+#include "game/ui/menu/ProfileMenu.h"
+#include "tests/game/ui/menu/MenuTestKit.h"
+
+namespace vexo::menu_test {
+namespace {
+
+class ProfileTest : public MenuTest {
+ protected:
+  void Open() {
+    OpenMenu();
+    menu->ShowProfileMenu();
+    Frame();
+    profile = Find<ProfileMenu>();
+    popup = Find<BackEndName>();
+    ASSERT_TRUE(profile && popup);
+  }
+  ProfileMenu* profile = nullptr;
+  BackEndName* popup = nullptr;
+};
+
+TEST_F(ProfileTest, NameRules) {
+  Open();
+  EXPECT_EQ(profile->playerName->GetText(), "Player");
+  struct Case {
+    const char* name;
+    const char* notice;  // null: sent to the backend
+  } cases[] = {
+      {"ab", "Must be at least three letters long."},
+      {"가나", "Must be at least three letters long."},
+      {"abc", nullptr},
+      {"가나다", nullptr},
+      {"Ab3", nullptr},
+      {"ab c", "Contains invalid characters."},
+      {"abc!", "Contains invalid characters."},
+      {"\xE1\x84\x80\xE1\x85\xA1\xE1\x84\x82\xE1\x85\xA1", "Contains invalid characters."},  // 가나 as loose jamo
+      {"ㄱㄴㄷ", "Contains invalid characters."},
+      {"xfoox", "Contains invalid characters."},  // a listed word
+  };
+  backend.slang = {"foo"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    backend.submitted.clear();
+    popup->OpenPopup();
+    popup->nameInput->SetText(c.name);
+    popup->TryConfirmName();
+    EXPECT_FALSE(Shown(popup)) << "the popup closes";
+    if (c.notice) {
+      EXPECT_EQ(NoticeText(), c.notice);
+      EXPECT_TRUE(backend.submitted.empty());
+    } else {
+      EXPECT_EQ(NoticeText(), "");
+      EXPECT_EQ(backend.submitted, std::vector<std::string>{c.name});
+    }
+    DialogSystem::HideNotice();
+  }
+  popup->OpenPopup();
+  popup->TryConfirmName();
+  EXPECT_TRUE(Shown(popup)) << "an empty name does nothing";
+}
+
+TEST_F(ProfileTest, WithoutABackendTheNameIsOfflineAndEveryNameIsRefused) {
+  backendOn = false;
+  Open();
+  EXPECT_EQ(profile->playerName->GetText(), "Offline");
+  popup->OpenPopup();
+  popup->nameInput->SetText("abc");
+  popup->TryConfirmName();
+  EXPECT_EQ(NoticeText(), "Contains invalid characters.");
+  EXPECT_TRUE(backend.submitted.empty());
+}
+
+TEST_F(ProfileTest, BrowsingVisitsOnlyOwnedCarsAndSelectingSaves) {
+  Open();
+  gm->EarnedCar("003", true);  // cars 0 and 2 of 4
+  EXPECT_EQ(profile->GetNextCarIndex(0, 4, true), 2);
+  EXPECT_EQ(profile->GetNextCarIndex(2, 4, true), 0);
+  EXPECT_EQ(profile->GetNextCarIndex(0, 4, false), 2);
+
+  profile->MoveCarSelect(1);
+  EXPECT_EQ(profile->currentIndex, 2);
+  EXPECT_EQ(profile->carName->GetText(), "Nibo Ghost");
+  EXPECT_FALSE(Shown(profile->selectPopup.get())) << "not the car being driven";
+  EXPECT_TRUE(profile->carsUI[2]->activeSelf());
+  EXPECT_FALSE(profile->carsUI[0]->activeSelf());
+  profile->OnSelect();
+  EXPECT_EQ(gm->GetBoardedCarId(), "003");
+  EXPECT_EQ(effects, 1);
+  EXPECT_TRUE(Shown(profile->selectPopup.get()));
+  profile->OnSelect();
+  EXPECT_EQ(effects, 1) << "selecting the car already driven plays nothing";
+}
+
+TEST_F(ProfileTest, ASelectedCarMissingFromTheCatalogueShowsTheFallbackCar) {
+  MakeGameManager({Stage("1")});
+  gm->SetSelectCar("retired-car", true);
+  Open();
+  ASSERT_TRUE(profile->currentCar);
+  EXPECT_EQ(profile->currentCar.get(), profile->carsUI[0].get());
+  EXPECT_TRUE(profile->currentCar->activeSelf());
+  EXPECT_EQ(profile->carName->GetText(), "Nibo");
+}
+
+TEST_F(ProfileTest, TheVolumeSliderSavesAtOnce) {
+  Open();
+  profile->volumeSlider->SetValue(-12);
+  EXPECT_FLOAT_EQ(gm->GetVolumeValue(), -12);
+  EXPECT_FLOAT_EQ(store.GetFloat("VolumeSave", 0), -12);
+}
+
+}  // namespace
+}  // namespace vexo::menu_test

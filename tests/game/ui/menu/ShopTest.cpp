@@ -1,0 +1,115 @@
+#include <array>
+
+#include "game/stage/Spanner.h"
+#include "game/ui/menu/CrownRequirement.h"
+#include "game/ui/menu/ShopMenu.h"
+#include "tests/game/ui/menu/MenuTestKit.h"
+
+namespace vexo::menu_test {
+namespace {
+
+TEST(CrownRequirementTest, BetterCrownsStandInForWorseOnesOnceEach) {
+  struct Case {
+    std::array<int, 4> required, held;
+    bool met;
+  } cases[] = {
+      {{0, 2, 0, 0}, {1, 1, 0, 0}, true},
+      {{1, 1, 0, 0}, {2, 0, 0, 0}, true},
+      {{0, 0, 0, 1}, {0, 0, 1, 0}, true},
+      {{0, 0, 0, 1}, {0, 0, 0, 0}, false},
+      {{0, 1, 0, 0}, {0, 0, 3, 0}, false},
+      {{1, 1, 0, 0}, {1, 0, 0, 0}, false},
+      {{0, 0, 0, 0}, {0, 0, 0, 0}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.required) + " with " + ::testing::PrintToString(c.held));
+    EXPECT_EQ(MeetsCrownRequirement(c.required, c.held), c.met);
+  }
+}
+
+class ShopTest : public MenuTest {
+ protected:
+  void Open() {
+    OpenMenu();
+    menu->ShowShopMenu();
+    Frame();
+    shop = Find<ShopMenu>();
+    ASSERT_TRUE(shop);
+    ASSERT_EQ(shop->items.size(), gm->carList->cars().size());
+  }
+  ShopItem* Card(const std::string& id) {
+    for (auto& item : shop->items) {
+      if (item->m_CarId == id) return item.get();
+    }
+    return nullptr;
+  }
+  // Confirms the purchase popup the way the player does.
+  void Buy(ShopItem* item) {
+    item->TryPurchase(true);
+    ASSERT_TRUE(Shown(DialogSystem::instance->purchasePopup.get()));
+    DialogSystem::instance->purchasePopup->OnConfirm();
+    Frame();
+  }
+  ShopMenu* shop = nullptr;
+};
+
+TEST_F(ShopTest, CardsShowOwnershipPricesAndCrownRequirements) {
+  Open();
+  ShopItem* owned = Card("001");
+  EXPECT_TRUE(Shown(owned->inStock.get()));
+  EXPECT_FALSE(Shown(owned->gemPurchase.get()));
+  EXPECT_TRUE(owned->m_Car && owned->m_Car->activeSelf()) << "models turn while the page is on show";
+  ShopItem* sport = Card("002");
+  EXPECT_EQ(sport->gemPriceTMP->GetText(), "2000");
+  EXPECT_TRUE(Shown(sport->gemPurchase.get()));
+  EXPECT_TRUE(Shown(sport->requirementBoxes[0].get()));
+  EXPECT_EQ(sport->requirementBoxes[0]->requirementCount->GetText(), "1");
+  EXPECT_FALSE(sport->requirementBoxes[1]->gameObject()->activeSelf());
+  menu->ShowProfileMenu();
+  EXPECT_FALSE(sport->m_Car->activeSelf()) << "and leave with it";
+}
+
+TEST_F(ShopTest, BuyingWithExactlyThePriceLeavesNoGemsAndOwnsTheCar) {
+  Open();
+  ShopItem* sport = Card("002");
+  gm->GetLevelSave("1")->crown = 2;  // the grade the car asks for
+  Gem::onEarnGem(sport->gemPrice, true);
+  ASSERT_EQ(gm->GetGemAount(), sport->gemPrice);
+  Buy(sport);
+  EXPECT_EQ(gm->GetGemAount(), 0);
+  EXPECT_TRUE(gm->HasCar("002"));
+  EXPECT_EQ(NoticeText(), "Nibo Sport Purchase successful");
+  EXPECT_FALSE(DialogSystem::DisplayingPopup()) << "the notice is shown from inside the confirmation";
+  EXPECT_TRUE(Shown(sport->inStock.get()));
+  EXPECT_FALSE(Shown(sport->gemPurchase.get()));
+  EXPECT_EQ(Find<Gem>()->gemText, "0") << "the wallet's display followed";
+}
+
+TEST_F(ShopTest, GemsAreCheckedBeforeCrownsAndNothingChangesOnFailure) {
+  Open();
+  ShopItem* sport = Card("002");
+  Gem::onEarnGem(sport->gemPrice - 1, true);
+  Buy(sport);
+  EXPECT_EQ(NoticeText(), "Failed to purchase\n(Not enough gems)");
+  DialogSystem::HideNotice();
+  Gem::onEarnGem(1, true);
+  Buy(sport);
+  EXPECT_EQ(NoticeText(), "Failed to purchase\n(Not enough crowns)");
+  EXPECT_EQ(gm->GetGemAount(), sport->gemPrice);
+  EXPECT_FALSE(gm->HasCar("002"));
+}
+
+TEST_F(ShopTest, APurchaseWithNoGemDisplayListeningStillCharges) {
+  Open();
+  ShopItem* sport = Card("002");
+  gm->GetLevelSave("1")->crown = 0;
+  gm->SetGemAmount(5000, true);
+  Find<Gem>()->gameObject()->SetActive(false);  // no display receives the earn event
+  ASSERT_TRUE(Gem::onEarnGem.empty());
+  Buy(sport);
+  EXPECT_TRUE(gm->HasCar("002"));
+  EXPECT_EQ(gm->GetGemAount(), 5000 - sport->gemPrice) << "the car is never free";
+}
+
+}  // namespace
+}  // namespace vexo::menu_test
