@@ -162,6 +162,7 @@ int SetUpGame(Runner& runner, const RaceServices::Set& services) {
   }
   // Headless runs repeat frame for frame, scene loads included.
   SceneManager::SetFrameExactLoads(config.headless);
+  BackendManager::SetAnswersNextFrame(config.headless);
   runner.AddInstaller([](World&, const AppConfig& c) { OpenSaveStore(c); });
   TellThePlayerWhenSavingFails();
   runner.AddInstaller([](World& world, const AppConfig& c) { InstallAudio(world, c.headless); });

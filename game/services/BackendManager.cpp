@@ -71,7 +71,11 @@ void BackendManager::OnDestroy() {
 }
 
 void BackendManager::Update() {
-  if (client_) client_->Poll();
+  if (!client_) return;
+  // Answers on the next frame, however long the service takes: a headless
+  // run then repeats frame for frame (the title waits for its login).
+  if (answersNextFrame_) client_->WaitIdle();
+  client_->Poll();
 }
 
 void BackendManager::ReadSlangList(const std::string& text) {

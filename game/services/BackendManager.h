@@ -81,6 +81,10 @@ class BackendManager : public Singleton<BackendManager> {
   static std::string DeviceCredential();
   static constexpr const char* kCredentialKey = "vexo.backendCredential";
 
+  // When on, every request is answered on the frame after it was made (the
+  // frame waits for the service); headless runs use it so they repeat.
+  static void SetAnswersNextFrame(bool on) { answersNextFrame_ = on; }
+
   // The client behind this manager (tests wait on it).
   BackendClient* client() const { return client_.get(); }
 
@@ -89,6 +93,7 @@ class BackendManager : public Singleton<BackendManager> {
   void ResubmitStoredScores();
 
   std::unique_ptr<BackendClient> client_;
+  static inline bool answersNextFrame_ = false;
 };
 
 }  // namespace vexo

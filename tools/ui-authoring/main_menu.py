@@ -106,7 +106,7 @@ def level_select_page():
 def shop_page():
     contents = IDS()
     p, pid = page_canvas("ShopPage", "ShopMenu", {"contents": {"ref": contents},
-                                                  "itemTemplate": {"asset": "prefabs/ui/menu/shop_item"}}, [
+                                                  "itemTemplate": {"asset": "prefabs/menu/shop_item"}}, [
         header("자동차 상점", "Car shop", "car"),
         obj("Viewport", [rect((0.5, 0.5), (0, -10), (1220, 480)), image("#FFFFFF00", raycast=True), comp("Mask", showMaskGraphic=False),
                          comp("ScrollRect", content={"ref": contents}, horizontal=True, vertical=False, movementType="Clamped")], [
@@ -204,7 +204,7 @@ def name_popup(popup):
 def rank_page():
     map_name, my_rank, my_record, contents, none_msg, err_msg = (IDS() for _ in range(6))
     p, pid = page_canvas("RankPage", "RankBoard", {
-        "rowTemplate": {"asset": "prefabs/ui/menu/rank_row"}, "mapName": {"ref": map_name}, "myRank": {"ref": my_rank},
+        "rowTemplate": {"asset": "prefabs/menu/rank_row"}, "mapName": {"ref": map_name}, "myRank": {"ref": my_rank},
         "myRecord": {"ref": my_record}, "contents": {"ref": contents},
         "medalSprites": [{"asset": "ui/medal_1"}, {"asset": "ui/medal_2"}, {"asset": "ui/medal_3"}],
         "noOneMessage": {"ref": none_msg}, "errorMessage": {"ref": err_msg}}, [

@@ -123,7 +123,7 @@ def shop_item_prefab():
                         gradient=STAT_GRADIENT, velocityStat={"ref": vel}, curveStat={"ref": curve},
                         skill_1={"ref": s1}, skill_2={"ref": s2}, gemPurchase={"ref": buy},
                         gemPriceTMP={"ref": price}, inStock={"ref": stock}, requirementBoxes=boxes)], oid=1)
-    write("prefabs/ui/menu/shop_item", [card_obj])
+    write("prefabs/menu/shop_item", [card_obj])
 
 
 def rank_row_prefab():
@@ -140,7 +140,7 @@ def rank_row_prefab():
         icon("Clock", "clock", TEXT_MUTED, r=rect((1, 0.5), (-168, 0), (26, 26), pivot=(1, 0.5))),
         label("Record", "", size=24, font=FONT_TITLE, align="MiddleRight", r=rect((1, 0.5), (-20, 0), (140, 40), pivot=(1, 0.5)), cid=record),
     ], oid=1)
-    write("prefabs/ui/menu/rank_row", [row])
+    write("prefabs/menu/rank_row", [row])
 
 
 if __name__ == "__main__":

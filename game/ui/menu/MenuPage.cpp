@@ -24,4 +24,8 @@ void MenuPage::CanvasEnabled(bool enabled) {
   }
 }
 
+void SetShown(Component* c, bool shown) {
+  if (c) c->gameObject()->SetActive(shown);
+}
+
 }  // namespace vexo

@@ -17,4 +17,7 @@ class MenuPage : public CanvasUI {
   Ref<CanvasGroup> fade;
 };
 
+// Shows or hides a component's object (nothing for an empty reference).
+void SetShown(Component* c, bool shown);
+
 }  // namespace vexo

@@ -80,12 +80,6 @@ void RankBoard::Initalize() {
   }
 }
 
-namespace {
-void SetShown(Component* c, bool shown) {
-  if (c) c->gameObject()->SetActive(shown);
-}
-}  // namespace
-
 void RankBoard::OnDisplayLeaderBoard(const LevelList::Item& item) {
   Initalize();
   SetShown(errorMessage.get(), false);

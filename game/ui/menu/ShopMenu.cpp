@@ -48,10 +48,6 @@ void ShopItem::Reflect(FieldTable<ShopItem>& t) {
 }
 
 namespace {
-void SetShown(Component* c, bool shown) {
-  if (c) c->gameObject()->SetActive(shown);
-}
-
 void FillBar(Image* bar, const Gradient& gradient, float fraction) {
   if (!bar) return;
   bar->SetFillAmount(fraction);

@@ -27,6 +27,8 @@
 #include "game/course/CourseTypes.h"
 #include "game/data/DataTypes.h"
 #include "game/data/GameManager.h"
+#include "game/race/RaceTypes.h"
+#include "game/services/ServiceTypes.h"
 #include "game/stage/Spanner.h"
 #include "game/stage/StageTypes.h"
 #include "game/ui/DialogSystem.h"
@@ -72,7 +74,9 @@ class MenuTest : public ::testing::Test {
       RegisterTweenTypes();
       RegisterCoreTypes();
       RegisterDataTypes();
+      RegisterRaceTypes();
       RegisterStageTypes();
+      RegisterServiceTypes();
       RegisterCarTypes();
       RegisterGameUITypes();
       RegisterMenuTypes();
