@@ -79,6 +79,7 @@ class Course:
         self.line = [(0.0, 0.5, 0.0)]
         self.centre = [(0.0, 0.0)]    # for the scenery: keep trees off the road
         self.tile_count = 0
+        self.uses_course_elements = False
 
     # --- ground
     def tile(self, length, heading, x0, z0, slope=0.0, rise=0.0):
@@ -217,6 +218,24 @@ class Course:
                          [width * 0.9, 0.02, 0.9], euler=[0, 35, 0]) for k in range(int(length // 3))]}
         self.sections[-1].append(patch)
 
+    # --- course elements, placed as the course test scene authors them
+    def element(self, name, prefab, offset, ahead, face=0.0, height=0.0):
+        fx, fz = forward(self.heading)
+        x = self.x + fx * ahead + fz * offset
+        z = self.z + fz * ahead - fx * offset
+        self.sections[-1].append({"id": self.ids(), "name": name, "prefab": prefab,
+                                  "transform": {"position": r3([x, self.y + height, z]),
+                                                "euler": r3([0, self.heading + face, 0])}})
+        self.uses_course_elements = True
+
+    def barrel(self, offset, ahead=0.0):
+        """An explosive barrel beside the line: it blows up whatever drives into it."""
+        self.element("ExplosiveBarrel", "prefabs/course/explosive_barrel", offset, ahead)
+
+    def turret(self, offset, ahead=0.0):
+        """A turret beside the road, turned to face across it."""
+        self.element("Turret", "prefabs/course/turret", offset, ahead, face=-90 if offset > 0 else 90)
+
     def finish(self):
         ids = self.ids
         lines = []
@@ -268,7 +287,8 @@ def scenery(course, ids, theme, rng):
     while placed < theme.get("trees", 90) and tries < 5000:
         tries += 1
         x, z = rng.uniform(minx, maxx), rng.uniform(minz, maxz)
-        near = min((x - px) ** 2 + (z - pz) ** 2 for px, pz in course.centre[::1])
+        # The racing line has a point every few metres: long straights keep their trees off the road too.
+        near = min((x - px) ** 2 + (z - pz) ** 2 for px, _, pz in course.line)
         if near < (course.width / 2 + 6) ** 2 or near > 60 ** 2:
             continue
         placed += 1
@@ -325,6 +345,12 @@ def build(stage, template):
                                "spanwer": [{"ref": i} for i in respawners]}
             if c["type"] == "RenderEnvironment" and "environment" in stage["theme"]:
                 c["fields"]["settings"].update(stage["theme"]["environment"])
+    if course.uses_course_elements:
+        # Turret shells, their sparks and debris come from pools warmed at load.
+        frame.append({"id": ids(), "name": "Pools", "transform": {"position": [0, -40, 0]},
+                      "components": [{"type": "PoolManager", "id": ids(), "fields": {"poolables": [
+                          {"asset": "prefabs/course/turret_shell"}, {"asset": "prefabs/course/hit_spark"},
+                          {"asset": "prefabs/course/debris_cube"}]}}]})
     line = {"id": ids(), "name": "RacingLine",
             "components": [{"type": "RacingLine", "id": ids(),
                             "fields": {"points": [r3(p) for p in course.line], "lookAhead": stage.get("lookAhead", 7)}}]}

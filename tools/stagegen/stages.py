@@ -2,7 +2,8 @@
 down along the centreline: ("straight", metres[, rise]), ("turn", degrees
 clockwise, radius), ("surface", name), ("width", metres), ("checkpoint",),
 ("cube", sideways offset[, ahead]), ("booster", length, multiplier),
-("bombpatch", sideways offset, length[, width])."""
+("bombpatch", sideways offset, length[, width]), ("barrel", sideways offset[, ahead]),
+("turret", sideways offset[, ahead])."""
 
 SNOW_THEME = {"valley": "materials/stage/valley_snow", "tree": "materials/stage/pine", "rock": "materials/stage/rock",
               "hill": "materials/stage/hill_snow", "trees": 160,
@@ -44,6 +45,47 @@ STAGES = [
             ("turn", 70, 40), ("surface", "snow"), ("straight", 80), ("checkpoint",),
             ("turn", -70, 32), ("booster", 6, 1.5), ("straight", 60), ("straight", 1), ("turn", 50, 45),
             ("straight", 50), ("checkpoint",), ("turn", -50, 45), ("straight", 60), ("cube", 0, 0), ("straight", 50),
+        ],
+    },
+    {
+        "scene": "Stage04", "seed": 44, "theme": EMBER_THEME, "width": 15,
+        "pieces": [
+            ("straight", 100), ("barrel", 5.5, 10), ("barrel", -5.5, 40), ("straight", 60), ("turn", 70, 35),
+            ("cube", 4, 0), ("straight", 70), ("turret", 11, 20), ("checkpoint",), ("straight", 60),
+            ("turn", -90, 32), ("barrel", -5.5, 15), ("barrel", 5.5, 40), ("straight", 80), ("checkpoint",),
+            ("booster", 6, 1.4), ("straight", 80), ("turret", -11, 30), ("turn", 60, 40), ("cube", -4, 0),
+            ("straight", 70), ("checkpoint",), ("turn", -40, 45), ("barrel", 5, 20), ("barrel", -5, 50),
+            ("straight", 90), ("turret", 11, 30), ("turn", 50, 40), ("straight", 80), ("turn", -60, 40),
+            ("barrel", -5, 30), ("straight", 100), ("cube", 0, 0), ("straight", 60),
+        ],
+    },
+    {
+        "scene": "Stage05", "seed": 55, "theme": ICE_THEME, "width": 14,
+        "pieces": [
+            ("straight", 90), ("turret", 10, 30), ("turret", -10, 60), ("straight", 80), ("surface", "ice"),
+            ("turn", 80, 38), ("surface", "snow"), ("barrel", 5, 10), ("barrel", -5, 30), ("straight", 60),
+            ("cube", -4, 0), ("checkpoint",), ("turn", -100, 30), ("straight", 50), ("surface", "blockice"),
+            ("straight", 40), ("surface", "snow"), ("barrel", -5, 15), ("barrel", 5, 35), ("straight", 60),
+            ("checkpoint",), ("turret", 10, 20), ("turn", 90, 32), ("cube", 4, 0), ("straight", 60),
+            ("surface", "ice"), ("straight", 40), ("surface", "snow"), ("turn", -70, 36), ("turret", -10, 40),
+            ("straight", 70), ("checkpoint",), ("barrel", 5, 10), ("barrel", -5, 30), ("barrel", 5, 50),
+            ("straight", 70), ("turn", 45, 45), ("straight", 60), ("turn", -60, 38), ("turret", 10, 40),
+            ("straight", 100), ("cube", 0, 0), ("straight", 60),
+        ],
+    },
+    {
+        "scene": "Stage06", "seed": 66, "theme": EMBER_THEME, "width": 13,
+        "pieces": [
+            ("straight", 60), ("booster", 6, 1.5), ("straight", 60), ("turret", 9.5, 30), ("turret", -9.5, 50),
+            ("barrel", 4.5, 20), ("barrel", -4.5, 40), ("straight", 60), ("turn", 110, 30), ("cube", 3, 0),
+            ("straight", 40), ("bombpatch", 4, 24, 4), ("straight", 30), ("bombpatch", -4, 24, 4), ("straight", 30),
+            ("checkpoint",), ("turn", -120, 28), ("turret", 9.5, 20), ("straight", 50), ("surface", "ice"),
+            ("turn", 70, 40), ("surface", "snow"), ("barrel", -4.5, 15), ("barrel", 4.5, 35), ("straight", 60),
+            ("cube", -3, 0), ("checkpoint",), ("surface", "blockice"), ("straight", 40), ("surface", "snow"),
+            ("turn", -80, 32), ("turret", -9.5, 30), ("turret", 9.5, 60), ("straight", 80), ("checkpoint",),
+            ("bombpatch", 4, 30, 4), ("barrel", -4.5, 40), ("straight", 60), ("turn", 60, 40), ("booster", 6, 1.5),
+            ("straight", 70), ("turn", -50, 45), ("straight", 50), ("turn", 40, 40), ("barrel", 4.5, 30),
+            ("straight", 80), ("cube", 0, 0), ("straight", 50),
         ],
     },
 ]

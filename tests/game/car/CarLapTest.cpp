@@ -74,7 +74,7 @@ TEST(CatalogueCars, TemplatesLoadAndGiveTheirRatings) {
   RegisterAll();
   InstallPhysics(world);
   InstallAudio(world, true);
-  for (const char* id : {"001", "002", "003", "004"}) {
+  for (const char* id : {"001", "002", "003", "004", "005", "006"}) {
     SCOPED_TRACE(id);
     NiboCarDataSet data;
     data.id = id;
