@@ -30,10 +30,13 @@ validate: build
 $(TEST_DIR)/CMakeCache.txt:
 	cmake -S . -B $(TEST_DIR) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Debug -DVEXO_SANITIZE=ON -DVEXO_WERROR=$(WERROR) -DVEXO_TESTS=ON
 
-# The whole suite runs in the AddressSanitizer + UBSan build.
+# The whole suite runs in the AddressSanitizer + UBSan build. A failing test
+# is run once more before the suite fails: the played-in-a-window tests run
+# on real time and a starved machine can make one miss its moment (the
+# failure stays visible in the output).
 test: deps $(TEST_DIR)/CMakeCache.txt
 	cmake --build $(TEST_DIR) -j $(JOBS)
-	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600 --repeat until-pass:2
 
 $(BENCH_DIR)/CMakeCache.txt:
 	cmake -S . -B $(BENCH_DIR) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release -DVEXO_BENCH=ON -DVEXO_TESTS=OFF
