@@ -65,6 +65,15 @@ void SdlInputSource::Poll(InputFrame& frame) {
     std::erase_if(state_.touches, [&](const RawTouch& t) { return t.fingerId == id; });
   }
   canceled_.clear();
+  for (KeyCode k : releaseKeysNext_) state_.Release(k);
+  state_.mouseButtons &= std::uint8_t(~releaseButtonsNext_);
+  for (int id : liftFingersNext_) {
+    std::erase_if(state_.touches, [&](const RawTouch& t) { return t.fingerId == id; });
+  }
+  releaseKeysNext_.clear();
+  releaseButtonsNext_ = 0;
+  liftFingersNext_.clear();
+  pressedThisPoll_ = InputFrame{};
 
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
@@ -75,7 +84,14 @@ void SdlInputSource::Poll(InputFrame& frame) {
       case SDL_KEYUP: {
         KeyCode k = FromSdl(e.key.keysym.sym);
         if (k == KeyCode::None) break;
-        if (e.type == SDL_KEYDOWN) state_.Hold(k); else state_.Release(k);
+        if (e.type == SDL_KEYDOWN) {
+          state_.Hold(k);
+          pressedThisPoll_.Hold(k);
+        } else if (pressedThisPoll_.Holds(k)) {
+          releaseKeysNext_.push_back(k);
+        } else {
+          state_.Release(k);
+        }
         break;
       }
       case SDL_MOUSEMOTION:
@@ -89,8 +105,15 @@ void SdlInputSource::Poll(InputFrame& frame) {
                 : e.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
         if (bit < 0) break;
         state_.mousePosition = {float(e.button.x), float(WindowHeight() - 1 - e.button.y)};
-        if (e.type == SDL_MOUSEBUTTONDOWN) state_.mouseButtons |= std::uint8_t(1u << bit);
-        else state_.mouseButtons &= std::uint8_t(~(1u << bit));
+        const auto mask = std::uint8_t(1u << bit);
+        if (e.type == SDL_MOUSEBUTTONDOWN) {
+          state_.mouseButtons |= mask;
+          pressedThisPoll_.mouseButtons |= mask;
+        } else if (pressedThisPoll_.mouseButtons & mask) {
+          releaseButtonsNext_ |= mask;
+        } else {
+          state_.mouseButtons &= std::uint8_t(~mask);
+        }
         break;
       }
       case SDL_MOUSEWHEEL:
@@ -105,13 +128,26 @@ void SdlInputSource::Poll(InputFrame& frame) {
         if (e.type == SDL_FINGERDOWN || it == fingers_.end()) {
           if (e.type == SDL_FINGERUP) break;
           int id = 0;
-          while (std::any_of(fingers_.begin(), fingers_.end(), [&](auto& p) { return p.second == id; })) ++id;
+          // A finger lifted in this poll keeps its id until the next one.
+          auto taken = [&](int candidate) {
+            return std::any_of(fingers_.begin(), fingers_.end(), [&](auto& p) { return p.second == candidate; }) ||
+                   std::any_of(state_.touches.begin(), state_.touches.end(),
+                               [&](const RawTouch& t) { return t.fingerId == candidate; });
+          };
+          while (taken(id)) ++id;
           it = fingers_.emplace(e.tfinger.fingerId, id).first;
           state_.touches.push_back({id, pos, false});
+          pressedThisPoll_.touches.push_back({id, pos, false});
         }
         const int id = it->second;
         if (e.type == SDL_FINGERUP) {
-          std::erase_if(state_.touches, [&](const RawTouch& t) { return t.fingerId == id; });
+          const bool tapped = std::any_of(pressedThisPoll_.touches.begin(), pressedThisPoll_.touches.end(),
+                                          [&](const RawTouch& t) { return t.fingerId == id; });
+          if (tapped) {
+            liftFingersNext_.push_back(id);
+          } else {
+            std::erase_if(state_.touches, [&](const RawTouch& t) { return t.fingerId == id; });
+          }
           fingers_.erase(it);
         } else {
           for (auto& t : state_.touches) {

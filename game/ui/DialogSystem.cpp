@@ -16,6 +16,14 @@ void DialogSystem::SetActive(Component* panel, bool active) {
   if (panel) panel->gameObject()->SetActive(active);
 }
 
+bool DialogSystem::AnyPopupShown() const {
+  for (Component* panel : {static_cast<Component*>(notice.get()), static_cast<Component*>(confirmPopup.get()),
+                           static_cast<Component*>(purchasePopup.get())}) {
+    if (panel && panel->gameObject()->activeSelf()) return true;
+  }
+  return false;
+}
+
 void DialogSystem::Notice(const std::string& contents, std::function<void()> callBack) {
   DialogSystem* self = Get("Notice");
   if (!self || !self->notice) return;
@@ -28,7 +36,8 @@ void DialogSystem::HideNotice() {
   DialogSystem* self = Get("HideNotice");
   if (!self) return;
   SetActive(self->notice.get(), false);
-  self->openPopup = false;
+  // A confirmation opened from the notice's callback is still up.
+  self->openPopup = self->AnyPopupShown();
 }
 
 void DialogSystem::Confirm(const std::string& contents, std::function<void()> callback) {
@@ -54,7 +63,8 @@ void DialogSystem::HideConfirm() {
   if (!self) return;
   SetActive(self->confirmPopup.get(), false);
   SetActive(self->purchasePopup.get(), false);
-  self->openPopup = false;
+  // A notice opened from the confirmation's callback is still up.
+  self->openPopup = self->AnyPopupShown();
 }
 
 bool DialogSystem::DisplayingPopup() {

@@ -59,6 +59,7 @@ class DialogSystem : public Singleton<DialogSystem> {
  private:
   static DialogSystem* Get(const char* operation);
   static void SetActive(Component* panel, bool active);
+  bool AnyPopupShown() const;
   static inline std::uint64_t confirmationsOpened_ = 0;
 };
 

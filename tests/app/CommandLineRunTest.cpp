@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <vector>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -139,6 +141,52 @@ TEST_F(VexoRun, SaveThatFailsLaterIsReportedOnceAndTheRunGoesOn) {
     ++lines;
   }
   EXPECT_EQ(lines, 1u) << run.output;
+}
+
+// In a window on a machine without a sound card: one line says that sound is
+// off, instead of the sound libraries' own error screen.
+TEST_F(VexoRun, NoAudioDeviceIsOneLineNotAnErrorScreen) {
+  RunResult run = RunVexo("env -u ALSOFT_DRIVERS SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 " +
+                              std::string(VEXO_EXECUTABLE) + " --frames 3 " + SaveFlag(),
+                          false);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.output.find("ALSA lib"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("AL lib"), std::string::npos) << run.output;
+  size_t lines = 0;
+  for (char c : run.output) lines += c == '\n';
+  // Nothing at all where a device opened, else the one line.
+  EXPECT_LE(lines, 1u) << run.output;
+  if (lines == 1) {
+    EXPECT_NE(run.output.find("sound is off"), std::string::npos) << run.output;
+  }
+}
+
+// Every scene the game can open (--scene) that puts something in the world
+// also has a camera to show it and a light to see it by, so none opens black.
+TEST(ShippedScenes, ThoseWithAWorldHaveACameraAndALight) {
+  std::function<void(const nlohmann::json&, std::set<std::string>&)> collect = [&](const nlohmann::json& objects,
+                                                                                  std::set<std::string>& found) {
+    for (const auto& object : objects) {
+      // Interface prefabs draw on a canvas; any other prefab puts an object in the world.
+      if (object.value("prefab", "prefabs/ui/").rfind("prefabs/ui/", 0) != 0) found.insert("prefab");
+      for (const auto& component : object.value("components", nlohmann::json::array())) {
+        found.insert(component.value("type", ""));
+      }
+      collect(object.value("children", nlohmann::json::array()), found);
+    }
+  };
+  int checked = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(VEXO_SOURCE_DIR) + "/assets/scenes")) {
+    if (entry.path().extension() != ".json") continue;
+    std::ifstream in(entry.path());
+    std::set<std::string> found;
+    collect(nlohmann::json::parse(in)["objects"], found);
+    if (!found.count("MeshRenderer") && !found.count("prefab")) continue;
+    ++checked;
+    EXPECT_TRUE(found.count("Camera")) << entry.path();
+    EXPECT_TRUE(found.count("Light")) << entry.path();
+  }
+  EXPECT_GE(checked, 2);
 }
 
 TEST_F(VexoRun, TheSameRunTwiceGivesTheSameReport) {

@@ -152,7 +152,7 @@ TEST_F(DialogSystemTest, ConfirmationCallsBackOnlyWhenConfirmed) {
   EXPECT_EQ(second, 1);
 }
 
-TEST_F(DialogSystemTest, NoticeFromAPurchaseCallbackStaysUpWithTheFlagDown) {
+TEST_F(DialogSystemTest, NoticeFromAPurchaseCallbackStaysUpAndCountsAsShown) {
   ConfirmPopup* purchase = dialogs->purchasePopup.get();
   DialogSystem::ConfirmPurchase([] { DialogSystem::Notice("Nibo 002 Purchase successful"); });
   Frame();
@@ -164,10 +164,21 @@ TEST_F(DialogSystemTest, NoticeFromAPurchaseCallbackStaysUpWithTheFlagDown) {
   EXPECT_FALSE(Shown(purchase));
   EXPECT_TRUE(Shown(dialogs->notice.get()));
   EXPECT_EQ(dialogs->notice->content->GetText(), "Nibo 002 Purchase successful");
-  EXPECT_FALSE(DialogSystem::DisplayingPopup()) << "one flag for both kinds: closing the purchase cleared it";
+  EXPECT_TRUE(DialogSystem::DisplayingPopup()) << "the notice is on screen: the back key must close it";
 
   TapButton(dialogs->notice->okButton.get());
   EXPECT_FALSE(Shown(dialogs->notice.get()));
+  EXPECT_FALSE(DialogSystem::DisplayingPopup());
+
+  // The other way round: a notice whose callback asks a question.
+  DialogSystem::Notice("offline", [] { DialogSystem::Confirm("quit?", nullptr); });
+  Frame();
+  TapButton(dialogs->notice->okButton.get());
+  EXPECT_FALSE(Shown(dialogs->notice.get()));
+  EXPECT_TRUE(Shown(dialogs->confirmPopup.get()));
+  EXPECT_TRUE(DialogSystem::DisplayingPopup());
+  DialogSystem::HideConfirm();
+  EXPECT_FALSE(DialogSystem::DisplayingPopup());
 }
 
 TEST_F(DialogSystemTest, CallbackThatOpensTheSamePanelAgainKeepsTheNewMessage) {
