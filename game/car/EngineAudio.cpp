@@ -44,6 +44,22 @@ void EngineAudio::StopDrift() {
   if (drift) drift->Stop();
 }
 
+void EngineAudio::Start() {
+  if (idleSound) idleSound->volume = 0.6f;
+  if (drift) drift->volume = 0;
+  SetRunningNote(true, 0.1f, 0.3f);
+}
+
+void EngineAudio::SetRunningNote(bool snow, float v, float p) {
+  AudioSource* on = snow ? runningSoundSnow.get() : runningSoundIce.get();
+  AudioSource* off = snow ? runningSoundIce.get() : runningSoundSnow.get();
+  if (on) {
+    on->volume = v;
+    on->pitch = p;
+  }
+  if (off) off->volume = 0;
+}
+
 void EngineAudio::Update() {
   NiboCarVisuals* visuals = car.get();
   NiboCarController* controller = visuals ? visuals->carController.get() : nullptr;
@@ -73,13 +89,7 @@ void EngineAudio::Update() {
     driftPlaying = true;
     if (drift) drift->Play();
   }
-  AudioSource* on = snow ? runningSoundSnow.get() : runningSoundIce.get();
-  AudioSource* off = snow ? runningSoundIce.get() : runningSoundSnow.get();
-  if (on) {
-    on->volume = v;
-    on->pitch = p;
-  }
-  if (off) off->volume = 0;
+  SetRunningNote(snow, v, p);
 }
 
 void EngineAudio::PauseAudio() {

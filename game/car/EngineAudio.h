@@ -15,6 +15,9 @@ class EngineAudio : public RaceEngineAudio {
   void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
+  // The standstill mix, so a car that starts on ground without a surface
+  // component (which keeps the last mix) never plays every loop at full volume.
+  void Start() override;
   void Update() override;
 
   void PauseAudio() override;
@@ -36,6 +39,8 @@ class EngineAudio : public RaceEngineAudio {
  private:
   void Blast();
   void StopDrift();
+  // The running note on the snow or the ice source at volume v and pitch p; the other silent.
+  void SetRunningNote(bool snow, float v, float p);
   EventToken blastToken_ = 0;
   Ref<Object> blastSource_;
 };

@@ -161,7 +161,7 @@ void NiboCarMobileInput::Update() {
     pointers.emplace_back(m.x, m.y);
   }
 
-  bool wheelTouched = false, pedalTouched = false, skill1Touched = false, skill2Touched = false;
+  bool wheelTouched = false, pedalTouched = false, pedalOnScreen = false, skill1Touched = false, skill2Touched = false;
   float steering = 0;
   GraphicRaycaster* caster = raycaster.get();
   for (const Vector2& point : pointers) {
@@ -180,16 +180,21 @@ void NiboCarMobileInput::Update() {
         if (steeringArrow) steeringArrow->RotateArrow(angle);
         wheelTouched = true;
       }
-      if (gasPedal && element == gasPedal.get()) pedalTouched = true;
+      if (gasPedal && element == gasPedal.get()) pedalTouched = pedalOnScreen = true;
       if (enableSkill_1 && skillPanel_1 && element == skillPanel_1.get()) skill1Touched = true;
       if (enableSkill_2 && skillPanel_2 && element == skillPanel_2.get()) skill2Touched = true;
     }
   }
 
-  // Desktop keys (arrows or WASD) drive like the pedal and the wheel; a touch wins.
-  const float keyThrottle = Input::GetAxisRaw("Vertical");
-  const float keySteering = Mathf::Clamp(Input::GetAxisRaw("Horizontal"), -1, 1);
-  if (keyThrottle > 0) pedalTouched = true;
+  // Desktop keys (arrows or WASD) and a controller drive like the pedal and
+  // the wheel; a touch wins. Steering takes the smoothed axis, so a tap turns
+  // a little and a held key reaches full lock within a third of a second.
+  // Down/S and the brake trigger give throttle -1: the controller brakes, then
+  // reverses, which is how a car pinned against a wall gets free.
+  const float keyVertical = Input::GetAxisRaw("Vertical");
+  const float keyThrottle = keyVertical > 0 ? 1.0f : keyVertical < 0 ? -1.0f : 0.0f;
+  const float keySteering = Mathf::Clamp(Input::GetAxis("Horizontal"), -1, 1);
+  if (keyThrottle != 0) pedalTouched = true;
   // Q and E stand for the two skill buttons on a desktop.
   if (Input::GetKey(KeyCode::Q)) skill1Touched = true;
   if (Input::GetKey(KeyCode::E)) skill2Touched = true;
@@ -211,7 +216,8 @@ void NiboCarMobileInput::Update() {
       if (arrowToPadel) arrowToPadel->gameObject()->SetActive(false);
       stopTimer = false;
     }
-    if (car) car->setMotor(1);
+    // The on-screen pedal is full throttle; only the keys reverse.
+    if (car) car->setMotor(keyThrottle < 0 && !pedalOnScreen ? -1.0f : 1.0f);
     if (gasPedalImage) gasPedalImage->SetSprite(gasPedalTouchedSprite);
   } else {
     if (gasPedalImage) gasPedalImage->SetSprite(gasPedalIdleSprite);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Log.h"
 #include "engine/scene/Reflect.h"
 
 namespace vexo {
@@ -29,9 +30,10 @@ void PoolManager::Start() {
     if (!tmpl.valid()) continue;
     const PoolTemplate::Key key = tmpl.key();
     if (std::find(listed.begin(), listed.end(), key) != listed.end()) {
-      // Stops here: later templates get their pools on first demand.
-      throw InvalidOperationError("'" + tmpl.name() + "' is listed twice in the pools of '" + gameObject()->name() +
-                                  "'");
+      // An authoring slip, not a reason to leave the templates after it cold.
+      Log::Warning("'" + tmpl.name() + "' is listed twice in the pools of '" + gameObject()->name() +
+                   "'; it is warmed once");
+      continue;
     }
     listed.push_back(key);
     // A spawner may have asked for this template before our first frame.

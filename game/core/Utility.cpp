@@ -1,9 +1,17 @@
 #include "game/core/Utility.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "engine/render/Material.h"
 #include "engine/ui/Graphic.h"
 
 namespace vexo {
+
+int Utility::SaturatingAdd(int count, int amount) {
+  const long long sum = static_cast<long long>(count) + amount;
+  return static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
 
 Graphic* Utility::ChangeAlpha(Graphic* graphic, float newAlpha) {
   if (graphic) graphic->SetColor(GetNewAlpha(graphic->GetColor(), newAlpha));

@@ -20,6 +20,8 @@ class Utility {
   static Vector3 GetNewPositionZ(Vector3 p, float value);
   // Configures a material of the standard lit shader for a blend mode; other values change nothing.
   static void SetupMaterialWithBlendMode(Material* material, BlendMode blendMode);
+  // count + amount, held at the int limits instead of wrapping (wallet counts).
+  static int SaturatingAdd(int count, int amount);
 };
 
 }  // namespace vexo

@@ -20,9 +20,21 @@ void BGMPlayer::Reflect(FieldTable<BGMPlayer>& t) {
 }
 
 void BGMPlayer::Start() {
-  // A scene without its own music leaves whatever plays alone, adverts included.
+  started_ = true;
   if (!sceneBGM) return;
   if (SoundManager* sound = Service(); sound && playOnStart) sound->BgmFadeIn(sceneBGM, fadeInDuration, 1);
+  Listen();
+}
+
+void BGMPlayer::OnEnable() {
+  // The first activation listens from Start (the music is authored by then);
+  // every later one again, as deactivation dropped the handlers.
+  if (started_) Listen();
+}
+
+void BGMPlayer::Listen() {
+  // A scene without its own music leaves whatever plays alone, adverts included.
+  if (!sceneBGM || subscribed_) return;
   // The advert service raises these; without one they are simply never raised.
   adOpening_ = AdvertSignals::onAdOpening().Subscribe(this, [this] { StopBgm(); });
   adClosed_ = AdvertSignals::onAdClosed().Subscribe(this, [this] { ReplayBgm(); });

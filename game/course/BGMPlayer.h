@@ -16,6 +16,7 @@ class BGMPlayer : public Behaviour {
   static void Reflect(FieldTable<BGMPlayer>& t);
 
   void Start() override;
+  void OnEnable() override;
   void OnDisable() override;
 
   // Fades in this scene's clip to bgmVolum.
@@ -41,6 +42,8 @@ class BGMPlayer : public Behaviour {
   EventToken adOpening_ = 0;
   EventToken adClosed_ = 0;
   bool subscribed_ = false;
+  bool started_ = false;
+  void Listen();
 };
 
 // The level manager's view of the music (RaceMusic) on top of a BGMPlayer on

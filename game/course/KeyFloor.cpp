@@ -21,7 +21,12 @@ void KeyFloor::OnTriggerEnter(Collider&) {
 void KeyFloor::Toggle() {
   toggle = !toggle;
   if (keyParticle) keyParticle->gameObject()->SetActive(false);
-  if (visualsFloor) visualsFloor->SetPosition(visualsFloor->position() + Vec3::up * toggleYPosition);
+  // From the rest position (where the plate stood before its first take): a
+  // plate raised before a reset does not climb again.
+  if (visualsFloor) {
+    if (!restPosition_) restPosition_ = visualsFloor->position();
+    visualsFloor->SetPosition(*restPosition_ + Vec3::up * toggleYPosition);
+  }
   if (sfxSource) sfxSource->PlaySound();
 }
 

@@ -2,6 +2,8 @@
 // A key plate: anything that reaches it takes the key once per reset, which
 // raises the visible plate and hides the key effect. Putting the plate and the
 // effect back after a respawn is left to reset components on those objects.
+#include <optional>
+
 #include "engine/physics/Collider.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/Reflect.h"
@@ -30,6 +32,9 @@ class KeyFloor : public ResetObject {
   // --- runtime
   bool toggle = false;
   Ref<Collider> mCollider;
+
+ private:
+  std::optional<Vector3> restPosition_;  // where visualsFloor stood before its first take
 };
 
 }  // namespace vexo

@@ -69,7 +69,7 @@ void SoundManager::BgmFadeIn(float fadeDuration, float targetVolume, bool initAu
   if (!music->clip) return;
   music->volume = 0;
   music->Play();
-  StartRoutine(StartFade(Ref<AudioSource>(music), fadeDuration, targetVolume));
+  StartMusicFade(music, fadeDuration, targetVolume);
 }
 
 void SoundManager::BgmFadeIn(const std::shared_ptr<const AudioClip>& clip, float fadeDuration, float targetVolume) {
@@ -79,13 +79,19 @@ void SoundManager::BgmFadeIn(const std::shared_ptr<const AudioClip>& clip, float
   music->clip = clip;
   music->volume = 0;
   music->Play();
-  StartRoutine(StartFade(Ref<AudioSource>(music), fadeDuration, targetVolume));
+  StartMusicFade(music, fadeDuration, targetVolume);
 }
 
 void SoundManager::BgmFadeOut(float fadeDuration) {
   AudioSource* music = SourceOf(Sound::Bgm);
   if (!music) return;
-  StartRoutine(StartFade(Ref<AudioSource>(music), fadeDuration, 0));
+  StartMusicFade(music, fadeDuration, 0);
+}
+
+void SoundManager::StartMusicFade(AudioSource* music, float duration, float targetVolume) {
+  // The newest fade decides: a fade-out asked for during a fade-in ends it.
+  StopRoutine(musicFade_);
+  musicFade_ = StartRoutine(StartFade(Ref<AudioSource>(music), duration, targetVolume));
 }
 
 Routine SoundManager::StartFade(Ref<AudioSource> source, float duration, float targetVolume) {

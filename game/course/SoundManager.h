@@ -4,10 +4,9 @@
 // music carries over scene changes; a copy made by a later scene removes
 // itself.
 //
-// Fades are plain routines on this component and are never cancelled by a
-// later one: overlapping fades on the music source all write its volume each
-// frame until each has run its time. They advance on scaled time, so a pause
-// (time scale 0) holds them where they are.
+// A music fade replaces the one running (the newest request decides the
+// volume). Fades advance on scaled time, so a pause (time scale 0) holds them
+// where they are.
 #include <memory>
 #include <vector>
 
@@ -49,6 +48,10 @@ class SoundManager : public Singleton<SoundManager> {
   // --- authored
   std::vector<Ref<AudioSource>> audioSources;  // [0] music, [1] effects
   std::shared_ptr<const AudioMixer> masterMixer;  // exposes "Master" (dB)
+
+ private:
+  void StartMusicFade(AudioSource* music, float duration, float targetVolume);
+  RoutineId musicFade_ = 0;
 };
 
 }  // namespace vexo

@@ -29,14 +29,16 @@ void TeleportFloor::OnTriggerEnter(Collider& other) {
     if (auto* car = entering->GetComponent<RaceCarMotion>()) car->clearVelocity();
   }
 
-  // Without its effect the portal still moves things but neither counts the use nor sounds.
+  // Without its effect the portal still moves, counts and tells the camera
+  // to cut; only the effect and its sound are missing.
   GameObject* blink = blinkEffect ? Poolable::TryGetPoolable(blinkEffect) : nullptr;
-  if (!blink) return;
-  if (auto* particles = blink->GetComponentInChildren<ParticleSystem>()) {
-    particles->transform()->SetPosition(arrival);
-    particles->Play();
-  } else {
-    blink->transform()->SetPosition(arrival);
+  if (blink) {
+    if (auto* particles = blink->GetComponentInChildren<ParticleSystem>()) {
+      particles->transform()->SetPosition(arrival);
+      particles->Play();
+    } else {
+      blink->transform()->SetPosition(arrival);
+    }
   }
   RaceCamera::skipFollowing().Invoke();
 
@@ -47,7 +49,7 @@ void TeleportFloor::OnTriggerEnter(Collider& other) {
       if (portalParticle) portalParticle->Stop();
     }
   }
-  if (sfxSource) sfxSource->PlaySound();
+  if (blink && sfxSource) sfxSource->PlaySound();
 }
 
 void TeleportFloor::OnReset() {

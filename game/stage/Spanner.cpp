@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "game/core/Utility.h"
 #include "game/data/GameManager.h"
 
 namespace vexo {
@@ -45,7 +46,8 @@ void Spanner::OnEnable() {
 void Spanner::OnDisable() {
   earnConn_.Disconnect();
   useConn_.Disconnect();
-  // Routines stop with the object; the next activation starts a new one.
+  // The next activation starts a new routine, which catches up on its first tick.
+  StopRoutine(restoreRoutine_);
   isRestoring = false;
 }
 
@@ -89,13 +91,18 @@ void Spanner::UseSpanner() {
 }
 
 void Spanner::OnEarnSpanner(int amount) {
-  currentSpanner += amount;
+  currentSpanner = Utility::SaturatingAdd(currentSpanner, amount);
   if (!mGameManager) return;
   UpdateSpanner(true);
   UpdateSpannerTimer();
 }
 
-void Spanner::StartRestore() { StartRoutine(RestoreRoutine()); }
+void Spanner::StartRestore() {
+  // One routine at a time: a component switched off and on keeps its routine
+  // running (only deactivating the object stops it).
+  StopRoutine(restoreRoutine_);
+  restoreRoutine_ = StartRoutine(RestoreRoutine());
+}
 
 Routine Spanner::RestoreRoutine() {
   UpdateSpannerTimer();
@@ -119,7 +126,10 @@ bool Spanner::RestoreTick() {
 
   LocalDateTime v = nextSpannerTime;
   bool granted = false;
-  while (now > v && currentSpanner < maxSpanner) {
+  // Due at v means granted at v: a fresh wallet, whose times read as the time
+  // of loading, gets its spanner on the first tick even when the clock has
+  // not moved on since loading.
+  while (now >= v && currentSpanner < maxSpanner) {
     currentSpanner += 1;
     UpdateSpanner(false);
     if (lastSpannerTime > v) v = lastSpannerTime;
@@ -166,7 +176,7 @@ void Gem::OnFirstFrame() {
 }
 
 void Gem::OnEarnGem(int increasement, bool updateDisplay) {
-  gemAmount += increasement;
+  gemAmount = Utility::SaturatingAdd(gemAmount, increasement);
   if (updateDisplay) displayGemAmount = gemAmount;
   UpdateGem(true);
 }

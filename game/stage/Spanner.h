@@ -60,6 +60,7 @@ class Spanner : public Behaviour {
   bool RestoreTick();
   void ShowCountdown(std::string text);
   ScopedConnection earnConn_, useConn_;
+  RoutineId restoreRoutine_ = 0;
   bool started_ = false;
 };
 

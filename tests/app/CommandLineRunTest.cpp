@@ -162,16 +162,23 @@ TEST_F(VexoRun, NoAudioDeviceIsOneLineNotAnErrorScreen) {
 }
 
 // Every scene the game can open (--scene) that puts something in the world
-// also has a camera to show it and a light to see it by, so none opens black.
-TEST(ShippedScenes, ThoseWithAWorldHaveACameraAndALight) {
+// also has a camera to show it and a light to see it by, so none opens black,
+// and its drivable ground carries a surface.
+TEST(ShippedScenes, ThoseWithAWorldHaveACameraALightAndSurfacedGround) {
   std::function<void(const nlohmann::json&, std::set<std::string>&)> collect = [&](const nlohmann::json& objects,
                                                                                   std::set<std::string>& found) {
     for (const auto& object : objects) {
       // Interface prefabs draw on a canvas; any other prefab puts an object in the world.
       if (object.value("prefab", "prefabs/ui/").rfind("prefabs/ui/", 0) != 0) found.insert("prefab");
+      std::set<std::string> types;
       for (const auto& component : object.value("components", nlohmann::json::array())) {
-        found.insert(component.value("type", ""));
+        types.insert(component.value("type", ""));
       }
+      // Drivable ground tells the car (and its engine sound) what it is driving on.
+      if (object.value("layer", "") == "Ground" && types.count("BoxCollider") && !types.count("NiboCarSurface")) {
+        found.insert("ground without a surface");
+      }
+      found.insert(types.begin(), types.end());
       collect(object.value("children", nlohmann::json::array()), found);
     }
   };
@@ -182,6 +189,7 @@ TEST(ShippedScenes, ThoseWithAWorldHaveACameraAndALight) {
     std::set<std::string> found;
     collect(nlohmann::json::parse(in)["objects"], found);
     if (!found.count("MeshRenderer") && !found.count("prefab")) continue;
+    EXPECT_FALSE(found.count("ground without a surface")) << entry.path();
     ++checked;
     EXPECT_TRUE(found.count("Camera")) << entry.path();
     EXPECT_TRUE(found.count("Light")) << entry.path();
@@ -243,6 +251,18 @@ TEST_F(VexoRun, RecordedRunFinishesTheTestStageAndSavesTheBestScore) {
   EXPECT_EQ(second["gemsEarned"], 100);
   second["gemsEarned"] = report["gemsEarned"];
   EXPECT_EQ(second, report);
+}
+
+// The keys that pinned the car against the side wall for good (30 idle frames,
+// 20 frames Up, 25 frames Up+Left, then Up held), then Down to back away, a
+// short Up+Right to face the course and Up to the finish.
+TEST_F(VexoRun, CarPinnedAgainstTheWallReversesFreeAndFinishes) {
+  RunResult run = RunVexo("--headless --scene TestStage --input " + std::string(VEXO_TEST_DATA) +
+                          "/TestStagePinnedAgainstTheWallRun.jsonl --report json " + SaveFlag());
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  nlohmann::json report = LastJson(run.output);
+  EXPECT_EQ(report.value("finished", false), true) << run.output;
+  EXPECT_EQ(report["explosions"], 0);
 }
 
 // From the title: once the save is loaded and the login answered, a key

@@ -7,6 +7,7 @@
 #include "engine/time/Time.h"
 #include "engine/tween/Tween.h"
 #include "game/core/Poolable.h"
+#include "game/core/Utility.h"
 #include "game/ui/stage/UISound.h"
 
 namespace vexo {
@@ -108,13 +109,13 @@ void GemAnimator::Arrive(Ref<GameObject> gem, bool startCounter, int reward, int
 Routine GemAnimator::GemCounter(int reward, int spawnAmount) {
   const float duration = spawnTerm * float(spawnAmount);
   const int start = displayGemAmount;
-  const int target = start + reward;
+  const int target = Utility::SaturatingAdd(start, reward);
   float timer = 0;
   while (timer < duration) {
     co_await NextFrame();
     timer += Time::deltaTime();
     const float f = duration > 0 ? std::clamp(timer / duration, 0.0f, 1.0f) : 1.0f;
-    displayGemAmount = int(float(start) + float(target - start) * f);
+    displayGemAmount = int(double(start) + (double(target) - double(start)) * f);
     UpdateDisplayText();
   }
 }

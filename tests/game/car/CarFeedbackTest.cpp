@@ -220,6 +220,29 @@ TEST_F(EngineAudioTest, VolumesFollowTheSpeedAndTheSurface) {
   EXPECT_FLOAT_EQ(audio->runningSoundSnow->volume, 0);
 }
 
+// Ground without a surface component keeps the last mix; a car that starts
+// there must start from the standstill mix, not the sources' authored volume.
+TEST_F(EngineAudioTest, CarStartingOnGroundWithoutASurfaceHearsTheStandstillMix) {
+  DestroyImmediate(surface);
+  GameObject* go = GameObject::Create("Engine2");
+  go->transform()->SetParent(car.root->transform());
+  auto* fresh = go->AddComponent<EngineAudio>();
+  for (auto [field, source] : {std::pair{&fresh->idleSound, audio->idleSound.get()},
+                               {&fresh->runningSoundSnow, audio->runningSoundSnow.get()},
+                               {&fresh->runningSoundIce, audio->runningSoundIce.get()},
+                               {&fresh->drift, audio->drift.get()}}) {
+    source->volume = 1;
+    field->Reset(source);
+  }
+  audio->SetEnabled(false);
+  Step(3);
+  ASSERT_FALSE(car.controller->hitSurface);
+  EXPECT_FLOAT_EQ(fresh->idleSound->volume, 0.6f);
+  EXPECT_FLOAT_EQ(fresh->runningSoundSnow->volume, 0.1f);
+  EXPECT_FLOAT_EQ(fresh->runningSoundIce->volume, 0);
+  EXPECT_FLOAT_EQ(fresh->drift->volume, 0);
+}
+
 TEST_F(EngineAudioTest, PauseAndResumeAllFiveSources) {
   audio->explosion->Play();
   audio->PauseAudio();

@@ -185,6 +185,11 @@ TEST_F(DrivingPageTest, ArrowKeysDriveLikeThePedalAndTheWheelUntilTheRaceStops) 
   Frame();
   EXPECT_EQ(stage->startRaceCalls, 1);
   EXPECT_FLOAT_EQ(car.controller->getMotor(), 1);
+  // The keys steer through the smoothed axis: a little at first, full lock
+  // within a third of a second.
+  EXPECT_GT(car.controller->getSteering(), 0);
+  EXPECT_LT(car.controller->getSteering(), 0.2f);
+  Frame(20);
   EXPECT_FLOAT_EQ(car.controller->getSteering(), 1);
   // A finger on the wheel wins over the keys.
   input->SetTouch(1, OnWheel(-60));
@@ -193,16 +198,39 @@ TEST_F(DrivingPageTest, ArrowKeysDriveLikeThePedalAndTheWheelUntilTheRaceStops) 
   input->LiftTouch(1);
   input->Release(KeyCode::RightArrow);
   input->Press(KeyCode::A);
-  Frame(2);
+  Frame(20);
   EXPECT_FLOAT_EQ(car.controller->getSteering(), -1);
   EXPECT_EQ(stage->startRaceCalls, 1);
 
-  // Reverse is no throttle; after an explosion the keys do nothing.
-  input->Release(KeyCode::UpArrow);
+  // A tap turns a little and the wheel settles back to straight.
   input->Release(KeyCode::A);
+  Frame(30);
+  EXPECT_FLOAT_EQ(car.controller->getSteering(), 0);
+  input->Press(KeyCode::D);
+  Frame(3);
+  input->Release(KeyCode::D);
+  EXPECT_LT(car.controller->getSteering(), 0.3f);
+  Frame(30);
+  EXPECT_FLOAT_EQ(car.controller->getSteering(), 0);
+
+  // Down (or the controller's brake trigger) is throttle -1: the car brakes, then reverses.
+  input->Release(KeyCode::UpArrow);
   input->Press(KeyCode::DownArrow);
   Frame();
+  EXPECT_FLOAT_EQ(car.controller->getMotor(), -1);
+  input->Release(KeyCode::DownArrow);
+  input->SetControllerAxis(ControllerAxis::TriggerLeft, 1);
+  Frame();
+  EXPECT_FLOAT_EQ(car.controller->getMotor(), -1);
+  input->SetControllerAxis(ControllerAxis::TriggerLeft, 0);
+  input->SetControllerAxis(ControllerAxis::TriggerRight, 1);
+  Frame();
+  EXPECT_FLOAT_EQ(car.controller->getMotor(), 1);
+  input->SetControllerAxis(ControllerAxis::TriggerRight, 0);
+  Frame();
   EXPECT_FLOAT_EQ(car.controller->getMotor(), 0);
+
+  // After an explosion the keys do nothing.
   stage->state = GameState::GameOver;
   input->Press(KeyCode::UpArrow);
   Frame();

@@ -354,13 +354,14 @@ TEST_F(PoolManagerTest, ATakeBeforeTheManagersFirstFrameIsNotADuplicate) {
 
 TEST_F(PoolManagerTest, MisusedPoolsAreReportedAndStopOnlyTheirOperation) {
   LogCapture log;
-  // Listed twice: the first frame stops at the second entry and reports it.
+  // Listed twice: warmed once with one line, and the templates after it still warmed.
   PoolManager* manager = MakeManager({burst, burst, spark});
-  ASSERT_EQ(log.errors.size(), 1u);
-  EXPECT_NE(log.errors[0].find("listed twice"), std::string::npos) << log.errors[0];
+  EXPECT_TRUE(log.errors.empty());
+  ASSERT_EQ(log.warnings.size(), 1u);
+  EXPECT_NE(log.warnings[0].find("listed twice"), std::string::npos) << log.warnings[0];
   EXPECT_EQ(InPool(manager, burst), 3);
-  EXPECT_EQ(InPool(manager, spark), -1) << "no further pools on the first frame";
-  EXPECT_TRUE(Poolable::TryGetPoolable(spark)) << "the rest get theirs on first demand";
+  EXPECT_EQ(InPool(manager, spark), 10) << "warmed on the first frame";
+  EXPECT_TRUE(Poolable::TryGetPoolable(spark));
   EXPECT_EQ(InPool(manager, spark), 9);
 
   EXPECT_THROW(manager->LazyPool(burst), InvalidOperationError);

@@ -31,6 +31,7 @@
 #include "game/core/CoreTypes.h"
 #include "game/core/PoolManager.h"
 #include "game/core/Poolable.h"
+#include "game/race/RaceCamera.h"
 #include "game/race/ResetObject.h"
 #include "game/stage/StageTypes.h"
 
@@ -309,8 +310,13 @@ TEST_F(FloorTest, KeyPlateRaisesItsPlateOncePerReset) {
   respawner->Respawn();
   EXPECT_FALSE(key->toggle);
   EXPECT_NEAR(plate->transform()->position().y, 0.6f, 1e-5f) << "the key floor does not move its plate back";
+  for (int take = 0; take < 3; ++take) {
+    Enter(key);
+    EXPECT_NEAR(plate->transform()->position().y, 0.6f, 1e-5f) << "raised from its rest position, never higher";
+    Park();
+    respawner->Respawn();
+  }
   Enter(key);
-  EXPECT_NEAR(plate->transform()->position().y, 1.1f, 1e-5f) << "raised by the same amount once more";
   EXPECT_TRUE(key->toggle);
   respawner->StopObjects();
   EXPECT_FALSE(ColliderOf(key)->enabled());
@@ -468,10 +474,13 @@ TEST_F(TeleportTest, MovesTheCarPlaysTheBlinkAndClosesAfterItsUses) {
   }
 }
 
-TEST_F(TeleportTest, WithoutItsBlinkEffectItStillMovesButNeitherCountsNorSounds) {
+TEST_F(TeleportTest, WithoutItsBlinkEffectItStillMovesCountsAndCutsTheCamera) {
   Portal p = MakePortal(false);
   p.floor->initalizeVelocity = true;
   p.floor->usePortalCount = true;
+  p.floor->portalCount = 2;
+  int cuts = 0;
+  ScopedConnection cut(RaceCamera::skipFollowing(), RaceCamera::skipFollowing().Subscribe([&] { ++cuts; }));
   Step();
   for (int pass = 0; pass < 2; ++pass) {
     Drive(p.floor);
@@ -479,9 +488,11 @@ TEST_F(TeleportTest, WithoutItsBlinkEffectItStillMovesButNeitherCountsNorSounds)
     EXPECT_EQ(car->getBody()->velocity(), Vec3::zero);
     Park();
   }
-  EXPECT_EQ(p.floor->count, 0);
-  EXPECT_TRUE(ColliderOf(p.floor)->enabled());
-  EXPECT_FALSE(p.sound->isPlaying());
+  EXPECT_EQ(p.floor->count, 2);
+  EXPECT_EQ(cuts, 2);
+  EXPECT_FALSE(ColliderOf(p.floor)->enabled()) << "closed after its two uses";
+  EXPECT_FALSE(p.sound->isPlaying()) << "no effect, no effect sound";
+  p.floor->OnReset();
 
   // Anything that enters is moved, not only the car; a switched-off portal moves nothing.
   GameObject* crate = GameObject::Create("Crate");

@@ -142,18 +142,22 @@ TEST_F(SoundTest, SceneMusicFadesInOnItsFirstFrameAndCarriesOverASceneChange) {
   EXPECT_TRUE(music.isPlaying());
 }
 
-TEST_F(SoundTest, FadesOverlapHoldWhilePausedAndIgnoreNonPositiveDurations) {
+TEST_F(SoundTest, ANewFadeReplacesTheRunningOneHoldsWhilePausedAndIgnoresNonPositiveDurations) {
   SoundManager* sound = MakeService();
   world.RunFrame(kFrame);
   AudioSource& music = Music(sound);
 
-  // A long fade in with a short fade out on top: neither cancels the other.
+  // A fade-out asked for during a long fade-in ends it: the music stays silent.
   sound->BgmFadeIn(stageMusic, 2.0f, 1.0f);
+  Frames(5);
+  EXPECT_GT(music.volume, 0.0f);
   sound->BgmFadeOut(0.5f);
-  Frames(5);
-  Frames(5);
-  EXPECT_NEAR(music.volume, 0.55f, 1e-4f) << "the fade-in keeps writing after the fade-out ended";
   Frames(10);
+  EXPECT_FLOAT_EQ(music.volume, 0.0f);
+  Frames(20);
+  EXPECT_FLOAT_EQ(music.volume, 0.0f) << "the fade-in must not bring the music back";
+  sound->BgmFadeIn(stageMusic, 1.0f, 1.0f);
+  Frames(20);
   EXPECT_FLOAT_EQ(music.volume, 1.0f);
 
   // Paused game: scaled fades stand still.
@@ -327,12 +331,14 @@ TEST_F(SoundTest, AdvertsStopTheMusicAndReplayOnlyWhenAsked) {
       EXPECT_FLOAT_EQ(music.volume, 1.0f) << "the replay fades to full volume";
     }
 
-    // Once deactivated the player no longer listens, also after coming back.
+    // Deactivated, the player does not listen; active again, it listens again.
     player->gameObject()->SetActive(false);
-    player->gameObject()->SetActive(true);
     sound->Play(menuMusic, SoundManager::Sound::Bgm, 1);
     AdvertSignals::onAdOpening().Invoke();
     EXPECT_TRUE(music.isPlaying());
+    player->gameObject()->SetActive(true);
+    AdvertSignals::onAdOpening().Invoke();
+    EXPECT_EQ(music.isPlaying(), !c.stoppedByAdvert);
     Destroy(sound->gameObject());
     Destroy(player->gameObject());
     world.RunFrame(kFrame);

@@ -85,6 +85,45 @@ TEST_F(WalletTest, UseWhileRestoringKeepsTheNextTimeAndUseAtZeroCostsNothing) {
   EXPECT_EQ(s->currentSpanner, 0);
 }
 
+// On a real clock the first tick usually reads the very time of loading.
+TEST_F(WalletTest, FirstStartGrantsItsSpannerOnTheFirstTickEvenWhenTheClockHasNotMoved) {
+  Spanner* s = MakeSpanner(10);
+  world.RunFrame(1.0 / 60);
+  EXPECT_EQ(s->currentSpanner, 11);
+  EXPECT_EQ(Saved().spanner, 11);
+}
+
+// Switched off and on, the component runs one restore routine: the wallet is
+// saved once a second, not twice.
+TEST_F(WalletTest, ComponentSwitchedOffAndOnRunsOneRestoreRoutine) {
+  Spanner* s = MakeSpanner(5, At(60), At(-60));
+  Step(1, 1);
+  s->SetEnabled(false);
+  s->SetEnabled(true);
+  Step(1, 1);
+  const auto before = store.writeCount();
+  Step(10, 1);
+  EXPECT_EQ(store.writeCount() - before, 10u);
+  EXPECT_TRUE(s->isRestoring);
+}
+
+// Counts near the int limit stay at the limit instead of wrapping negative.
+TEST_F(WalletTest, EarningNearTheIntLimitSaturates) {
+  Spanner* s = MakeSpanner(15);
+  auto* gem = GameObject::Create("Gem")->AddComponent<Gem>();
+  gm->SetGemAmount(2147483600, true);
+  Step(1, 1);
+  Gem::onEarnGem(100 + 3 * 250, true);
+  EXPECT_EQ(gem->gemAmount, 2147483647);
+  EXPECT_EQ(gm->GetGemAount(), 2147483647);
+  Gem::onEarnGem(-47, true);
+  EXPECT_EQ(gem->gemAmount, 2147483600);
+  s->currentSpanner = 2147483646;
+  Spanner::onEarnSpanner(3);
+  EXPECT_EQ(s->currentSpanner, 2147483647);
+  EXPECT_EQ(Saved().spanner, 2147483647);
+}
+
 TEST_F(WalletTest, FirstStartGrantsOneSpannerAtOnceThenOneEveryPeriod) {
   Spanner* s = MakeSpanner(10);  // a new wallet has no stored times
   EXPECT_EQ(s->nextSpannerTime, now) << "absent times read as the time of loading";

@@ -13,6 +13,7 @@ class LogCapture {
   LogCapture() {
     previous_ = Log::SetSink([this](Log::Level level, const std::string& line) {
       if (level == Log::Level::Error) errors.push_back(line);
+      if (level == Log::Level::Warning) warnings.push_back(line);
     });
   }
   ~LogCapture() { Log::SetSink(previous_); }
@@ -20,6 +21,7 @@ class LogCapture {
   LogCapture& operator=(const LogCapture&) = delete;
 
   std::vector<std::string> errors;
+  std::vector<std::string> warnings;
 
  private:
   Log::Sink previous_;
