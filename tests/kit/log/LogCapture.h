@@ -1,5 +1,5 @@
 #pragma once
-// Collects the log's error lines while it lives (tests only); the previous
+// Collects the log's error and warning lines while it lives (tests only); the previous
 // sink comes back when it goes.
 #include <string>
 #include <vector>
