@@ -254,8 +254,8 @@ TEST_F(VexoRun, RecordedRunFinishesTheTestStageAndSavesTheBestScore) {
 }
 
 // The keys that pinned the car against the side wall for good (30 idle frames,
-// 20 frames Up, 25 frames Up+Left, then Up held), then Down to back away, a
-// short Up+Right to face the course and Up to the finish.
+// 20 frames Up, 25 frames Up+Left, then Up held), then Down to back away past
+// the obstacle, a short Up+Right to face the course and Up to the finish.
 TEST_F(VexoRun, CarPinnedAgainstTheWallReversesFreeAndFinishes) {
   RunResult run = RunVexo("--headless --scene TestStage --input " + std::string(VEXO_TEST_DATA) +
                           "/TestStagePinnedAgainstTheWallRun.jsonl --report json " + SaveFlag());
