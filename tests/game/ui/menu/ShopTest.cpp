@@ -79,7 +79,7 @@ TEST_F(ShopTest, BuyingWithExactlyThePriceLeavesNoGemsAndOwnsTheCar) {
   EXPECT_EQ(gm->GetGemAount(), 0);
   EXPECT_TRUE(gm->HasCar("002"));
   EXPECT_EQ(NoticeText(), "Nibo Sport Purchase successful");
-  EXPECT_FALSE(DialogSystem::DisplayingPopup()) << "the notice is shown from inside the confirmation";
+  EXPECT_TRUE(DialogSystem::DisplayingPopup()) << "the notice shown from inside the confirmation is on screen";
   EXPECT_TRUE(Shown(sport->inStock.get()));
   EXPECT_FALSE(Shown(sport->gemPurchase.get()));
   EXPECT_EQ(Find<Gem>()->gemText, "0") << "the wallet's display followed";
