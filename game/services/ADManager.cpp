@@ -39,7 +39,16 @@ void ADManager::Start() {
   gemAd = CreateAndLoadRewardedAd(gemUnit_);
 }
 
-void ADManager::Update() { CurrentAdNetwork().Tick(Time::unscaledDeltaTime()); }
+void ADManager::Update() {
+  // A shown advert is used up: load the next one of its kind, here rather
+  // than in the close handler, which runs inside the closed advert's event,
+  // and only once nothing shows (a showing advert does not count as loaded).
+  if (reloadAfterClose_ && !request_.active) {
+    reloadAfterClose_ = false;
+    ReloadAd();
+  }
+  CurrentAdNetwork().Tick(Time::unscaledDeltaTime());
+}
 
 void ADManager::OnDestroy() {
   request_ = {};
@@ -98,6 +107,7 @@ void ADManager::AdEarnedReward(RewardedAd* ad) {
 
 void ADManager::AdClosed(RewardedAd* ad) {
   if (request_.active && request_.ad == ad) request_ = {};
+  reloadAfterClose_ = true;
   OnAdClosedEvent();
 }
 

@@ -77,6 +77,7 @@ class ADManager : public Singleton<ADManager> {
   std::string spannerUnit_;
   std::string gemUnit_;
   Request request_;
+  bool reloadAfterClose_ = false;  // a closed advert is replaced on the next frame
 };
 
 }  // namespace vexo

@@ -129,6 +129,23 @@ TEST_F(AdvertTest, AWatchedAdvertPaysItsTriggerOnce) {
   EXPECT_TRUE(notices.empty());
 }
 
+// A watched advert is used up; the next one of its kind loads after it closes,
+// so a second game over can offer the advert again.
+TEST_F(AdvertTest, AnotherAdvertOfAKindLoadsAfterOneCloses) {
+  OpenLoaded();
+  Trigger(ADRewardType::Spanner)->TryShowAD();
+  Seconds(2.1);
+  Showing()->Close();
+  Seconds(0.6);
+  ASSERT_TRUE(manager->spannerAd->IsLoaded());
+  Trigger(ADRewardType::Spanner)->TryShowAD();
+  ASSERT_NE(Showing(), nullptr);
+  Seconds(2.1);
+  Showing()->Close();
+  EXPECT_EQ(spanners, (std::vector<int>{3, 3}));
+  EXPECT_TRUE(notices.empty());
+}
+
 TEST_F(AdvertTest, AnAdvertThatCannotShowGivesTheNoticeAndKeepsNoHandler) {
   OpenManager();
   ADTrigger* early = Trigger(ADRewardType::Gem);
