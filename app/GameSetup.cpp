@@ -32,7 +32,7 @@
 #include "game/services/ServiceHooks.h"
 #include "game/services/ServiceTypes.h"
 #include "game/stage/LevelManager.h"
-#include "game/stage/Spanner.h"
+#include "game/wallet/Spanner.h"
 #include "game/stage/StageTypes.h"
 #include "game/ui/DialogSystem.h"
 #include "game/ui/GameUITypes.h"

@@ -1,11 +1,10 @@
 #include "app/MenuSetup.h"
 
-#include "engine/assets/SceneManager.h"
 #include "game/course/SoundManager.h"
 #include "game/services/ADManager.h"
 #include "game/services/BackendManager.h"
-#include "game/stage/SceneLoader.h"
-#include "game/stage/Spanner.h"
+#include "game/core/SceneLoader.h"
+#include "game/wallet/Spanner.h"
 #include "game/ui/menu/MenuServices.h"
 
 namespace vexo {
@@ -16,13 +15,7 @@ BackendManager* Backend() { return BackendManager::instanceExists ? BackendManag
 
 void ConnectMenus() {
   MenuServices s;
-  s.loadLevelScene = [](const std::string& name) {
-    if (SceneLoader::instanceExists) {
-      SceneLoader::instance->LoadLevelScene(name);
-    } else {
-      SceneManager::LoadSceneAsync(name);
-    }
-  };
+  s.loadLevelScene = [](const std::string& name) { SceneLoader::LoadLevelSceneOrDirectly(name); };
   s.setActiveLoadingScreen = [](bool active) {
     if (SceneLoader::instanceExists) SceneLoader::instance->SetActiveLoadingScreen(active);
   };

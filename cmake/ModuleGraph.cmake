@@ -9,9 +9,11 @@
 #   game/data       -> game/core
 #   game/race       -> game/data, game/core
 #   game/services   -> game/data, game/core
+#   game/wallet     -> game/data, game/core
 #   game/projectile -> game/race, game/data, game/core
 #   game/stage, game/car, game/course, game/ui, game/autopilot
-#                   -> game/race, game/services, game/projectile, game/data, game/core (never each other)
+#                   -> game/race, game/services, game/wallet, game/projectile, game/data, game/core
+#                      (never each other)
 #   server          -> engine, game/services
 #   app, tools      -> anything
 # Each game/ entry also reaches engine; a folder's subfolders (game/ui/style)
@@ -80,12 +82,13 @@ function(layer_of module out)
   endif()
 endfunction()
 
-set(peer_deps game/race game/services game/projectile game/data game/core engine)
+set(peer_deps game/race game/services game/wallet game/projectile game/data game/core engine)
 set(allowed_engine engine)
 set(allowed_game/core engine)
 set(allowed_game/data game/core engine)
 set(allowed_game/race game/data game/core engine)
 set(allowed_game/services game/data game/core engine)
+set(allowed_game/wallet game/data game/core engine)
 set(allowed_game/projectile game/race game/data game/core engine)
 set(allowed_game/stage ${peer_deps})
 set(allowed_game/car ${peer_deps})
@@ -94,13 +97,6 @@ set(allowed_game/ui ${peer_deps})
 set(allowed_game/autopilot ${peer_deps})
 set(allowed_server engine game/services)
 set(anything_goes app tools)
-
-# Arrows that break the layering today, each with the reason; printed, not
-# failed. Remove an entry once its arrow is gone.
-#   game/ui/stage -> game/stage: the stage screens' wallet display derives the
-#   stage's Gem (GemAnimator), and StageUILink drives the level manager, the
-#   scene loader and the spanner wallet directly.
-set(tolerated "game/ui/stage>game/stage")
 
 # --- edges from the include lines
 set(edges "")
@@ -129,7 +125,6 @@ list(REMOVE_DUPLICATES unique_edges)
 
 message("Module dependency graph (from #include lines):")
 set(failures 0)
-set(tolerated_count 0)
 foreach(e ${unique_edges})
   string(REPLACE ">" ";" pair "${e}")
   list(GET pair 0 from)
@@ -144,10 +139,7 @@ foreach(e ${unique_edges})
   layer_of(${to} lt)
   set(verdict "")
   if(NOT lf STREQUAL lt AND NOT lf IN_LIST anything_goes)
-    if(e IN_LIST tolerated)
-      set(verdict "   <-- breaks the layering (tolerated, see cmake/ModuleGraph.cmake)")
-      math(EXPR tolerated_count "${tolerated_count} + 1")
-    elseif(NOT DEFINED allowed_${lf})
+    if(NOT DEFINED allowed_${lf})
       set(verdict "   <-- ${lf} has no layer yet: give it one in cmake/ModuleGraph.cmake")
       math(EXPR failures "${failures} + 1")
     elseif(NOT lt IN_LIST allowed_${lf})
@@ -195,4 +187,4 @@ endif()
 if(failures GREATER 0)
   message(FATAL_ERROR "module graph: ${failures} problem(s), see above")
 endif()
-message("module graph: no cycle; every arrow allowed but ${tolerated_count} tolerated")
+message("module graph: no cycle; every arrow allowed")

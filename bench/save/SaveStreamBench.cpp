@@ -20,7 +20,7 @@
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/storage/SqliteConnection.h"
 #include "game/data/GameManager.h"
-#include "game/stage/Spanner.h"
+#include "game/wallet/Spanner.h"
 
 using namespace vexo;
 using Clock = std::chrono::steady_clock;

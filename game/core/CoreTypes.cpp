@@ -3,6 +3,7 @@
 #include "engine/scene/Reflect.h"
 #include "game/core/PoolManager.h"
 #include "game/core/Poolable.h"
+#include "game/core/SceneLoader.h"
 #include "game/core/SelfDesctruction.h"
 #include "game/core/SelfDisable.h"
 #include "game/core/TweenMove.h"
@@ -17,6 +18,7 @@ void RegisterCoreTypes() {
   RegisterComponent<SelfDisable>("SelfDisable");
   RegisterComponent<UI3DMesh>("UI3DMesh");
   RegisterComponent<TweenMove>("TweenMove");
+  RegisterComponent<SceneLoader>("SceneLoader");
 }
 
 }  // namespace vexo

@@ -9,7 +9,7 @@
 #include "game/data/GameManager.h"
 #include "game/race/RaceSummary.h"
 #include "game/stage/SavePointManager.h"
-#include "game/stage/Spanner.h"
+#include "game/wallet/Spanner.h"
 #include "game/stage/Timer.h"
 
 namespace vexo {

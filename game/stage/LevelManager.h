@@ -30,7 +30,8 @@ class Timer;
 struct NiboCarDataSet;
 
 // Also the race host (RaceHost): the driving page starts and pauses the race
-// through it, and the car reads the state from it.
+// through it, the car reads the state from it, and the stage screens resume,
+// restart and leave the race through it.
 class LevelManager : public Singleton<LevelManager>, public RaceHost {
  public:
   static void Reflect(FieldTable<LevelManager>& t);
@@ -60,18 +61,19 @@ class LevelManager : public Singleton<LevelManager>, public RaceHost {
   // Back or pause key; acts only in Intro and Play.
   virtual void Pause();
   // Back to the state before the pause; does nothing unless paused.
-  virtual void UnPause(bool openInputUI);
-  virtual void SetTimeScale(float scale);
+  void UnPause(bool openInputUI) override;
+  void SetTimeScale(float scale) override;
   virtual void LazyLoad(const NiboCarDataSet& carData);
   // The car's explosion event: GameOver, clock stopped (it keeps its time),
   // game-over screen 1.5 s later.
   virtual void ExplodeCar();
-  void RestartGame();
+  // Starts LazyRestart as a routine.
+  void RestartGame() override;
   // Puts the car back at the last checkpoint and respawns that section;
   // waits for physics steps, so start it as a routine.
   virtual Routine LazyRestart();
   // The win screen leaves the stage; the screen starts the scene change itself.
-  virtual void ExitLevel();
+  void ExitLevel() override;
 
   GameState GetGameState() const { return gameState; }
 

@@ -1,31 +1,26 @@
 #include "game/stage/StageTypes.h"
 
-#include "game/core/TweenMove.h"
-
 #include "engine/scene/Reflect.h"
-#include "game/stage/LevelManager.h"
+#include "game/core/SceneLoader.h"
 #include "game/race/RaceTypes.h"
+#include "game/stage/LevelManager.h"
 #include "game/stage/SavePointManager.h"
-#include "game/stage/SceneLoader.h"
-#include "game/stage/Spanner.h"
 #include "game/stage/Timer.h"
+#include "game/wallet/WalletTypes.h"
 
 namespace vexo {
 
 void RegisterStageTypes() {
   RegisterRaceTypes();  // stage scenes hold the course reset components
-  RegisterComponent<TweenMove>("TweenMove");  // and the wallet panel's mover
+  RegisterWalletTypes();  // and the wallet with its panel
   RegisterComponent<LevelManager>("LevelManager");
-  RegisterComponent<SceneLoader>("SceneLoader");
+  RegisterComponent<SceneLoader>("SceneLoader");  // every stage has its loader
   RegisterComponent<Timer>("Timer");
   RegisterComponent<DisplayLapTime>("DisplayLapTime");
   RegisterComponent<SavePointManager>("SavePointManager");
   RegisterComponent<SavePoint>("SavePoint");
   RegisterComponent<EndPoint>("EndPoint");
   RegisterComponent<BlueCube>("BlueCube");
-  RegisterComponent<Spanner>("Spanner");
-  RegisterComponent<Gem>("Gem");
-  RegisterComponent<CurrencyInGame>("CurrencyInGame");
 }
 
 }  // namespace vexo

@@ -11,7 +11,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/ui/Graphic.h"
 #include "game/core/PoolTemplate.h"
-#include "game/stage/Spanner.h"
+#include "game/wallet/Spanner.h"
 
 namespace vexo {
 

@@ -1,35 +1,35 @@
 #include "game/ui/stage/StageUILink.h"
 
-#include "engine/assets/SceneManager.h"
+#include "game/core/SceneLoader.h"
 #include "game/data/GameManager.h"
-#include "game/stage/LevelManager.h"
-#include "game/stage/SceneLoader.h"
-#include "game/stage/Spanner.h"
+#include "game/race/RaceHost.h"
+#include "game/wallet/Spanner.h"
 
 namespace vexo::StageUILink {
 
-bool HasLevelManager() { return LevelManager::instanceExists; }
+bool HasLevelManager() { return RaceHost::Current() != nullptr; }
 
 void ExitLevel() {
-  if (LevelManager::instanceExists) LevelManager::instance->ExitLevel();
+  if (RaceHost* host = RaceHost::Current()) host->ExitLevel();
 }
 
 void UnPause(bool openInputUI) {
-  if (LevelManager::instanceExists) LevelManager::instance->UnPause(openInputUI);
+  if (RaceHost* host = RaceHost::Current()) host->UnPause(openInputUI);
 }
 
 void SetTimeScale(float scale) {
-  if (LevelManager::instanceExists) LevelManager::instance->SetTimeScale(scale);
+  if (RaceHost* host = RaceHost::Current()) host->SetTimeScale(scale);
 }
 
 bool PauseRace() {
-  if (!LevelManager::instanceExists) return false;
-  LevelManager::instance->Pause();
-  return LevelManager::instance->gameState == GameState::Pause;
+  RaceHost* host = RaceHost::Current();
+  if (!host) return false;
+  host->PauseRace();
+  return host->CurrentGameState() == GameState::Pause;
 }
 
 void RestartGame() {
-  if (LevelManager::instanceExists) LevelManager::instance->RestartGame();
+  if (RaceHost* host = RaceHost::Current()) host->RestartGame();
 }
 
 std::string CurrentStageScene() {
@@ -39,12 +39,7 @@ std::string CurrentStageScene() {
 }
 
 void LoadLevelScene(const std::string& sceneName) {
-  if (sceneName.empty()) return;
-  if (SceneLoader::instanceExists) {
-    SceneLoader::instance->LoadLevelScene(sceneName);
-  } else {
-    SceneManager::LoadSceneAsync(sceneName);
-  }
+  if (!sceneName.empty()) SceneLoader::LoadLevelSceneOrDirectly(sceneName);
 }
 
 bool HasGameManager() { return GameManager::instanceExists; }

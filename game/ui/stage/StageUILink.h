@@ -1,5 +1,5 @@
 #pragma once
-// What the stage screens ask of the stage they sit in: the level manager's
+// What the stage screens ask of the stage they sit in: the race host's
 // operations, the scene loader, the stage's catalogue entry, the wallet events
 // and the services installed by the game at start-up (adverts, master volume).
 // Every call does nothing when its side is missing (a screen shown on its own).
@@ -11,7 +11,7 @@
 namespace vexo::StageUILink {
 
 bool HasLevelManager();
-// The level manager's operations.
+// The race host's (the level manager's) operations.
 void ExitLevel();
 void UnPause(bool openInputUI);
 void SetTimeScale(float scale);

@@ -38,6 +38,11 @@ class StageStub : public Behaviour, public RaceHost {
     ++pauseCalls;
     state = GameState::Pause;
   }
+  // The stage screens' side of the host; no car test uses it.
+  void UnPause(bool) override {}
+  void SetTimeScale(float) override {}
+  void RestartGame() override {}
+  void ExitLevel() override {}
 };
 
 struct TestCar {

@@ -12,7 +12,7 @@
 #include "game/data/DataTypes.h"
 #include "game/data/GameManager.h"
 #include "game/stage/StageTypes.h"
-#include "game/stage/WallClock.h"
+#include "game/wallet/WallClock.h"
 
 namespace vexo::testing_stage {
 

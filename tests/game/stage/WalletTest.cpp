@@ -3,7 +3,7 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/RectTransform.h"
 #include "game/data/SerializableHelper.h"
-#include "game/stage/Spanner.h"
+#include "game/wallet/Spanner.h"
 #include "tests/game/stage/StageFixture.h"
 
 using namespace vexo;

@@ -29,7 +29,7 @@
 #include "game/data/GameManager.h"
 #include "game/race/RaceTypes.h"
 #include "game/services/ServiceTypes.h"
-#include "game/stage/Spanner.h"
+#include "game/wallet/Spanner.h"
 #include "game/stage/StageTypes.h"
 #include "game/ui/DialogSystem.h"
 #include "game/ui/GameUITypes.h"

@@ -1,6 +1,6 @@
 #include <array>
 
-#include "game/stage/Spanner.h"
+#include "game/wallet/Spanner.h"
 #include "game/ui/menu/CrownRequirement.h"
 #include "game/ui/menu/ShopMenu.h"
 #include "tests/game/ui/menu/MenuTestKit.h"

@@ -13,7 +13,7 @@
 #include "game/data/GameManager.h"
 #include "game/stage/LevelManager.h"
 #include "game/stage/StageTypes.h"
-#include "game/stage/WallClock.h"
+#include "game/wallet/WallClock.h"
 #include "game/ui/DialogSystem.h"
 #include "game/ui/GameUITypes.h"
 #include "game/ui/LocalizationManager.h"

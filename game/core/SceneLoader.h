@@ -17,6 +17,8 @@ class SceneLoader : public Singleton<SceneLoader> {
   // Stops every tween, then loads the scene asynchronously behind the loading screen.
   void LoadLevelScene(const std::string& sceneName);
   void SetActiveLoadingScreen(bool active);
+  // Through this scene's loader when it has one, else a plain asynchronous load.
+  static void LoadLevelSceneOrDirectly(const std::string& sceneName);
 
   // --- authored
   Ref<GameObject> loadingScreen;  // full-screen picture, hidden at first

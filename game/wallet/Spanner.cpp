@@ -1,4 +1,4 @@
-#include "game/stage/Spanner.h"
+#include "game/wallet/Spanner.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "game/stage/WallClock.h"
+#include "game/wallet/WallClock.h"
 
 #include <cstdio>
 #include <ctime>

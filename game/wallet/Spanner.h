@@ -11,7 +11,7 @@
 #include "engine/ui/Text.h"
 #include "game/core/TweenMove.h"
 #include "game/data/VexoData.h"
-#include "game/stage/WallClock.h"
+#include "game/wallet/WallClock.h"
 
 namespace vexo {
 

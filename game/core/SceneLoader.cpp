@@ -1,4 +1,4 @@
-#include "game/stage/SceneLoader.h"
+#include "game/core/SceneLoader.h"
 
 #include "engine/assets/SceneManager.h"
 #include "engine/core/Log.h"
@@ -16,6 +16,14 @@ void SceneLoader::LoadScene(const std::string& sceneName) {
 void SceneLoader::LoadLevelScene(const std::string& sceneName) {
   Tweens::KillAll();
   StartRoutine(LoadAsyncchronously(sceneName));
+}
+
+void SceneLoader::LoadLevelSceneOrDirectly(const std::string& sceneName) {
+  if (instanceExists) {
+    instance->LoadLevelScene(sceneName);
+  } else {
+    SceneManager::LoadSceneAsync(sceneName);
+  }
 }
 
 void SceneLoader::SetActiveLoadingScreen(bool active) {
