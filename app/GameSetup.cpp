@@ -29,10 +29,8 @@
 #include "game/race/RaceTypes.h"
 #include "game/services/ADManager.h"
 #include "game/services/BackendManager.h"
-#include "game/services/ServiceHooks.h"
 #include "game/services/ServiceTypes.h"
 #include "game/stage/LevelManager.h"
-#include "game/wallet/Spanner.h"
 #include "game/stage/StageTypes.h"
 #include "game/ui/DialogSystem.h"
 #include "game/ui/GameUITypes.h"
@@ -70,14 +68,36 @@ void OpenSaveStore(const AppConfig& config) {
   BackendManager::UseService(config.backend, dir);
 }
 
-// The services reach the dialogs, texts and wallet through hooks, and the
-// stage's finish reaches the backend client through the level manager's event.
+class DialogSystemNotices final : public ServiceNotices {
+ public:
+  void ShowNotice(const std::string& textKey) override {
+    DialogSystem::Notice(LocalizationManager::GetDynamicText(textKey));
+  }
+};
+
+// The game-over screen's spanner advert: its reward reaches the screen only
+// for the request the screen made, never for another requester's.
+class AdvertManagerStageAdverts final : public StageUILink::Adverts {
+ public:
+  bool HasAdverts() const override { return ADManager::instanceExists; }
+  void ShowSpannerAd(std::function<void()> onFailed) override {
+    ADManager::instance->ShowSpannerAd(std::move(onFailed), [] { StageUILink::onAdEarnedReward()(); });
+  }
+};
+
+// The pause screen's volume control: the mixer hears it at once, the save keeps it.
+class SavedStageVolume final : public StageUILink::Volume {
+ public:
+  float MasterVolume() const override { return GameManager::instanceExists ? GameManager::instance->GetVolumeValue() : 0.0f; }
+  void SetMasterVolume(float decibels) override {
+    if (SoundManager::instanceExists) SoundManager::instance->UpdateVolumeMixer(decibels);
+    if (GameManager::instanceExists) GameManager::instance->SetVolume(decibels, true);
+  }
+};
+
+// The stage's finish reaches the backend client through the level manager's
+// event, and the advert manager's notifications reach the race and the screens.
 void ConnectServices() {
-  ServiceHooks::Hooks& hooks = ServiceHooks::hooks();
-  hooks.notice = [](const std::string& text) { DialogSystem::Notice(text); };
-  hooks.dynamicText = [](const std::string& key) { return LocalizationManager::GetDynamicText(key); };
-  hooks.earnSpanner = [](int amount) { Spanner::onEarnSpanner(amount); };
-  hooks.earnGem = [](int amount, bool updateDisplay) { Gem::onEarnGem(amount, updateDisplay); };
   static bool connected = false;
   if (connected) return;
   connected = true;
@@ -86,20 +106,7 @@ void ConnectServices() {
   });
   ADManager::OnAdOpeningEvent.Subscribe([] { AdvertSignals::onAdOpening()(); });
   ADManager::OnAdClosedEvent.Subscribe([] { AdvertSignals::onAdClosed()(); });
-  // The game-over screen's spanner advert: its reward and failure reach the
-  // screen only for the request the screen made, never for another requester's.
-  StageUILink::Services& stageAds = StageUILink::services();
-  stageAds.hasAdverts = [] { return bool(ADManager::instanceExists); };
-  stageAds.showSpannerAd = [](std::function<void()> onFailed) {
-    ADManager::instance->ShowSpannerAd(std::move(onFailed), [] { StageUILink::onAdEarnedReward()(); });
-  };
   ADManager::OnAdClosedEvent.Subscribe([] { StageUILink::onAdClosed()(); });
-  // The pause screen's volume control: the mixer hears it at once, the save keeps it.
-  stageAds.masterVolume = [] { return GameManager::instanceExists ? GameManager::instance->GetVolumeValue() : 0.0f; };
-  stageAds.setMasterVolume = [](float decibels) {
-    if (SoundManager::instanceExists) SoundManager::instance->UpdateVolumeMixer(decibels);
-    if (GameManager::instanceExists) GameManager::instance->SetVolume(decibels, true);
-  };
 }
 
 // A save the store could not write: the game goes on (the store tries again
@@ -115,11 +122,13 @@ void TellThePlayerWhenSavingFails() {
 }
 
 // False, with a message naming each missing service, when `services` is incomplete.
-bool InstallRaceServices(const RaceServices::Set& services) {
-  const std::vector<std::string> missing = RaceServices::Missing(services);
+bool InstallServices(const GameServices& services) {
+  const std::vector<std::string> missing = MissingServices(services);
   for (const std::string& name : missing) std::cerr << "cannot start: no '" << name << "' service was provided\n";
   if (!missing.empty()) return false;
-  RaceServices::Install(services);
+  RaceServices::Install(services.race);
+  ServiceNotices::Install(services.notices);
+  StageUILink::Install(services.stageScreens);
   return true;
 }
 }  // namespace
@@ -134,13 +143,27 @@ int FinishGame(int exitCode) {
 }
 
 
-RaceServices::Set GameRaceServices() {
-  return {&DialogSystemRaceDialogs(), &LocalizationRaceTexts(), &PauseScreenRacePause(), &SoundManagerRaceEffects()};
+GameServices RealGameServices() {
+  static DialogSystemNotices notices;
+  static AdvertManagerStageAdverts adverts;
+  static SavedStageVolume volume;
+  GameServices services;
+  services.race = {&DialogSystemRaceDialogs(), &LocalizationRaceTexts(), &PauseScreenRacePause(), &SoundManagerRaceEffects()};
+  services.notices = &notices;
+  services.stageScreens = {&adverts, &volume};
+  return services;
 }
 
-int SetUpGame(Runner& runner, const RaceServices::Set& services) {
+std::vector<std::string> MissingServices(const GameServices& services) {
+  std::vector<std::string> names = RaceServices::Missing(services.race);
+  if (!services.notices) names.emplace_back("notices");
+  for (std::string& name : StageUILink::Missing(services.stageScreens)) names.push_back(std::move(name));
+  return names;
+}
+
+int SetUpGame(Runner& runner, const GameServices& services) {
   const AppConfig& config = runner.config();
-  if (!InstallRaceServices(services)) return 1;
+  if (!InstallServices(services)) return 1;
   ChooseAssetsFolder(config);
   RegisterGameTypes();
   ConnectServices();

@@ -1,18 +1,32 @@
 #pragma once
+#include <string>
+#include <vector>
+
 #include "engine/app/Runner.h"
 #include "game/race/RaceServices.h"
+#include "game/services/ServiceNotices.h"
+#include "game/ui/stage/StageUILink.h"
 
 namespace vexo {
 
-// The real services of the car and the course: the dialog system, the
-// localization tables, the pause screen's OnPause and the sound service.
-RaceServices::Set GameRaceServices();
+// What the modules use from the modules above them, installed at start-up.
+struct GameServices {
+  RaceServices::Set race;            // the car and the course
+  ServiceNotices* notices = nullptr;  // the backend client and the advert triggers
+  StageUILink::Services stageScreens;
+};
+
+// The real ones: the dialog system, the localization tables, the pause
+// screen's OnPause, the sound service, the advert manager and the saved volume.
+GameServices RealGameServices();
+// The name of each service `services` lacks.
+std::vector<std::string> MissingServices(const GameServices& services);
 
 // Registers every module's types and systems with the runner and installs
 // `services`. Returns an exit code when the run is already over (e.g.
 // --validate-assets, or 1 naming each missing service), else -1.
-int SetUpGame(Runner& runner, const RaceServices::Set& services);
-inline int SetUpGame(Runner& runner) { return SetUpGame(runner, GameRaceServices()); }
+int SetUpGame(Runner& runner, const GameServices& services);
+inline int SetUpGame(Runner& runner) { return SetUpGame(runner, RealGameServices()); }
 // After the run: waits for the last saves to reach the disk and closes the
 // store. A run in which a save failed ends with exit code 1 instead of 0.
 int FinishGame(int exitCode);

@@ -4,7 +4,6 @@
 #include "game/services/ADManager.h"
 #include "game/services/BackendManager.h"
 #include "game/core/SceneLoader.h"
-#include "game/wallet/Spanner.h"
 #include "game/ui/menu/MenuServices.h"
 
 namespace vexo {
@@ -28,8 +27,6 @@ void ConnectMenus() {
   s.updateVolumeMixer = [](float volume) {
     if (SoundManager::instanceExists) SoundManager::instance->UpdateVolumeMixer(volume);
   };
-  s.earnGem = [](int amount, bool updateDisplay) { Gem::onEarnGem(amount, updateDisplay); };
-  s.gemDisplayActive = [] { return !Gem::onEarnGem.empty(); };
 
   MenuBackend& b = s.backend;
   b.exists = [] { return Backend() != nullptr; };

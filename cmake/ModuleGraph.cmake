@@ -8,8 +8,8 @@
 #   game/core       -> engine
 #   game/data       -> game/core
 #   game/race       -> game/data, game/core
-#   game/services   -> game/data, game/core
 #   game/wallet     -> game/data, game/core
+#   game/services   -> game/wallet, game/data, game/core
 #   game/projectile -> game/race, game/data, game/core
 #   game/stage, game/car, game/course, game/ui, game/autopilot
 #                   -> game/race, game/services, game/wallet, game/projectile, game/data, game/core
@@ -87,8 +87,8 @@ set(allowed_engine engine)
 set(allowed_game/core engine)
 set(allowed_game/data game/core engine)
 set(allowed_game/race game/data game/core engine)
-set(allowed_game/services game/data game/core engine)
 set(allowed_game/wallet game/data game/core engine)
+set(allowed_game/services game/wallet game/data game/core engine)
 set(allowed_game/projectile game/race game/data game/core engine)
 set(allowed_game/stage ${peer_deps})
 set(allowed_game/car ${peer_deps})

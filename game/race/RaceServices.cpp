@@ -1,6 +1,6 @@
 #include "game/race/RaceServices.h"
 
-#include <stdexcept>
+#include "game/core/RequiredService.h"
 
 namespace vexo {
 
@@ -8,12 +8,6 @@ namespace {
 RaceServices::Set& installed() {
   static RaceServices::Set set;
   return set;
-}
-
-template <typename T>
-T& Require(T* service, const char* name) {
-  if (!service) throw std::logic_error(std::string("race service '") + name + "' is not installed");
-  return *service;
 }
 }  // namespace
 
@@ -29,9 +23,9 @@ std::vector<std::string> RaceServices::Missing(const Set& set) {
 void RaceServices::Install(const Set& set) { installed() = set; }
 const RaceServices::Set& RaceServices::Installed() { return installed(); }
 
-RaceDialogs& RaceServices::Dialogs() { return Require(installed().dialogs, "dialogs"); }
-RaceTexts& RaceServices::Texts() { return Require(installed().texts, "texts"); }
-RacePause& RaceServices::Pause() { return Require(installed().pause, "pause"); }
-RaceEffects& RaceServices::Effects() { return Require(installed().effects, "effects"); }
+RaceDialogs& RaceServices::Dialogs() { return RequiredService(installed().dialogs, "dialogs"); }
+RaceTexts& RaceServices::Texts() { return RequiredService(installed().texts, "texts"); }
+RacePause& RaceServices::Pause() { return RequiredService(installed().pause, "pause"); }
+RaceEffects& RaceServices::Effects() { return RequiredService(installed().effects, "effects"); }
 
 }  // namespace vexo

@@ -3,7 +3,7 @@
 // texts, the pause screen, the sound service). The game's set-up installs
 // the real ones before the first scene and refuses to start while one is
 // missing; a test installs the fakes it needs. Using a service nobody
-// installed throws a std::logic_error naming it.
+// installed throws a std::logic_error naming it (see RequiredService).
 #include <memory>
 #include <string>
 #include <vector>

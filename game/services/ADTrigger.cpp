@@ -2,7 +2,8 @@
 
 #include "game/data/VexoData.h"
 #include "game/services/ADManager.h"
-#include "game/services/ServiceHooks.h"
+#include "game/services/ServiceNotices.h"
+#include "game/wallet/Spanner.h"
 
 namespace vexo {
 
@@ -31,12 +32,12 @@ void ADTrigger::TryShowAD() {
 
 void ADTrigger::EarnReward() {
   if (rewardType == ADRewardType::Gem) {
-    ServiceHooks::EarnGem(VexoData::getAdGemAmount, true);
+    Gem::onEarnGem(VexoData::getAdGemAmount, true);
   } else if (rewardType == ADRewardType::Spanner) {
-    ServiceHooks::EarnSpanner(VexoData::getAdSpannerAmount);
+    Spanner::onEarnSpanner(VexoData::getAdSpannerAmount);
   }
 }
 
-void ADTrigger::FailedShowAD() { ServiceHooks::ShowNotice("failedShowAD"); }
+void ADTrigger::FailedShowAD() { ServiceNotices::Show("failedShowAD"); }
 
 }  // namespace vexo

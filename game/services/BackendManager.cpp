@@ -7,7 +7,7 @@
 #include "game/data/GameManager.h"
 #include "game/services/BackendClient.h"
 #include "game/services/BackendConfig.h"
-#include "game/services/ServiceHooks.h"
+#include "game/services/ServiceNotices.h"
 #include "game/services/protocol/BackendRules.h"
 
 namespace vexo {
@@ -159,7 +159,7 @@ void BackendManager::SubmitNameButton(const std::string& newName) {
       },
       [](const BackendError& error) {
         Log::Info("backend: name not changed: " + error.GenerateErrorReport());
-        ServiceHooks::ShowNotice(error.errorCode == backend::kNameNotAvailable ? "failedNameAlreadyExist" : "errorText");
+        ServiceNotices::Show(error.errorCode == backend::kNameNotAvailable ? "failedNameAlreadyExist" : "errorText");
       });
 }
 

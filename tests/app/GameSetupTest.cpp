@@ -1,30 +1,32 @@
-// The game's set-up provides every service the car and the course use, and
-// refuses to start, naming the service, when one is missing.
+// The game's set-up provides every service that a module uses from a module
+// above it, and refuses to start, naming the service, when one is missing.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "app/GameSetup.h"
-#include "game/race/RaceServices.h"
 
 namespace vexo {
 namespace {
 
-TEST(GameSetup, TheGameProvidesEveryRaceService) {
-  EXPECT_THAT(RaceServices::Missing(GameRaceServices()), testing::IsEmpty());
+TEST(GameSetup, TheGameProvidesEveryService) {
+  EXPECT_THAT(MissingServices(RealGameServices()), testing::IsEmpty());
 }
 
 TEST(GameSetup, StartUpWithAServiceRemovedFailsNamingIt) {
   struct Case {
     const char* name;
-    void (*remove)(RaceServices::Set&);
+    void (*remove)(GameServices&);
   };
   const Case cases[] = {
-      {"dialogs", [](RaceServices::Set& s) { s.dialogs = nullptr; }},
-      {"texts", [](RaceServices::Set& s) { s.texts = nullptr; }},
-      {"pause", [](RaceServices::Set& s) { s.pause = nullptr; }},
-      {"effects", [](RaceServices::Set& s) { s.effects = nullptr; }},
+      {"dialogs", [](GameServices& s) { s.race.dialogs = nullptr; }},
+      {"texts", [](GameServices& s) { s.race.texts = nullptr; }},
+      {"pause", [](GameServices& s) { s.race.pause = nullptr; }},
+      {"effects", [](GameServices& s) { s.race.effects = nullptr; }},
+      {"notices", [](GameServices& s) { s.notices = nullptr; }},
+      {"adverts", [](GameServices& s) { s.stageScreens.adverts = nullptr; }},
+      {"volume", [](GameServices& s) { s.stageScreens.volume = nullptr; }},
   };
   for (const Case& c : cases) {
     for (bool validateAssets : {false, true}) {
@@ -32,7 +34,7 @@ TEST(GameSetup, StartUpWithAServiceRemovedFailsNamingIt) {
       config.headless = true;
       config.validateAssets = validateAssets;
       Runner runner(config);
-      RaceServices::Set services = GameRaceServices();
+      GameServices services = RealGameServices();
       c.remove(services);
       testing::internal::CaptureStderr();
       const int exitCode = SetUpGame(runner, services);

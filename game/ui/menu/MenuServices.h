@@ -1,7 +1,7 @@
 #pragma once
 // What the front end's pages need from modules beside it: scene changes
-// behind the loading screen, the music and effects, and the gem wallet's
-// earn event. The game's set-up installs the real ones before the first
+// behind the loading screen, the music and effects, the backend client and
+// the advert manager. The game's set-up installs the real ones before the first
 // scene; a test installs its own. Each is optional in the way the pages use
 // them ("when the scene loader exists", "when the sound service exists"),
 // so a service that is not installed simply does nothing.
@@ -54,10 +54,6 @@ struct MenuServices {
   std::function<void()> stopBGM;
   std::function<void(const std::shared_ptr<const AudioClip>& clip, float pitch)> playEffect;
   std::function<void(float volume)> updateVolumeMixer;
-  // The gem wallet's earn event (negative to spend), and whether a gem
-  // display is active to receive it.
-  std::function<void(int amount, bool updateDisplay)> earnGem;
-  std::function<bool()> gemDisplayActive;
   MenuBackend backend;
 
   static void Install(MenuServices services);

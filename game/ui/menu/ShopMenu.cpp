@@ -13,6 +13,7 @@
 #include "game/ui/TooltipTrigger.h"
 #include "game/ui/menu/CrownRequirement.h"
 #include "game/ui/menu/MenuServices.h"
+#include "game/wallet/Spanner.h"
 
 namespace vexo {
 
@@ -156,8 +157,7 @@ void ShopItem::OnPurchasePayGem() {
   }
   // The gem displays lower and save the wallet when one is listening; the
   // price is charged on the saved wallet either way, so a purchase is never free.
-  const MenuServices& services = MenuServices::Get();
-  if (services.earnGem && services.gemDisplayActive && services.gemDisplayActive()) services.earnGem(-gemPrice, true);
+  if (!Gem::onEarnGem.empty()) Gem::onEarnGem(-gemPrice, true);
   if (gm.GetGemAount() != before - gemPrice) gm.SetGemAmount(before - gemPrice, true);
   gm.EarnedCar(m_CarId, true);
   UpdateStock();

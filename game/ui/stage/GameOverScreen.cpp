@@ -28,8 +28,7 @@ void GameOverScreen::Awake() {
 void GameOverScreen::OnEnable() {
   playConn_ = OnClick(playButton, this, [this] { OnClicked(); });
   menuConn_ = OnClick(menuButton, this, [this] { ExitLevel(); });
-  auto& ads = StageUILink::services();
-  if (!ads.hasAdverts || !ads.hasAdverts()) return;
+  if (!StageUILink::adverts().HasAdverts()) return;
   failedConn_ = ScopedConnection(StageUILink::onAdFailedToShow(),
                                  StageUILink::onAdFailedToShow().Subscribe(this, [this] { FailedShowAd(); }));
   closedConn_ = ScopedConnection(StageUILink::onAdClosed(), StageUILink::onAdClosed().Subscribe(this, [this] { AdClosed(); }));
@@ -73,14 +72,14 @@ void GameOverScreen::OnClicked() {
     gameObject()->SetActive(false);
     return;
   }
-  auto& ads = StageUILink::services();
-  if (!ads.hasAdverts || !ads.hasAdverts() || !ads.showSpannerAd) {
+  StageUILink::Adverts& ads = StageUILink::adverts();
+  if (!ads.HasAdverts()) {
     if (playButton) playButton->SetInteractable(false);
     return;
   }
   CanvasEnabled(false);
   Ref<GameOverScreen> self(this);
-  ads.showSpannerAd([self] {
+  ads.ShowSpannerAd([self] {
     if (self) self->FailedShowAd();
   });
 }

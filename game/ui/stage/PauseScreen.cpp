@@ -25,8 +25,7 @@ void PauseScreen::Awake() {
 
 void PauseScreen::Start() {
   if (!volumeSlider) return;
-  auto& s = StageUILink::services();
-  if (s.masterVolume) volumeSlider->SetValueWithoutNotify(s.masterVolume());
+  volumeSlider->SetValueWithoutNotify(StageUILink::volume().MasterVolume());
 }
 
 void PauseScreen::OnEnable() {
@@ -81,7 +80,7 @@ void PauseScreen::Retry() {
 }
 
 void PauseScreen::OnVolumeChanged(float decibels) {
-  if (auto& set = StageUILink::services().setMasterVolume) set(decibels);
+  StageUILink::volume().SetMasterVolume(decibels);
 }
 
 void StagePauseButton::OnEnable() {

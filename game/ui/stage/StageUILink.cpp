@@ -1,5 +1,6 @@
 #include "game/ui/stage/StageUILink.h"
 
+#include "game/core/RequiredService.h"
 #include "game/core/SceneLoader.h"
 #include "game/data/GameManager.h"
 #include "game/race/RaceHost.h"
@@ -48,10 +49,24 @@ int SavedSpanners() { return GameManager::instanceExists ? GameManager::instance
 
 void EarnSpanners(int amount) { Spanner::onEarnSpanner(amount); }
 
-Services& services() {
+namespace {
+Services& installed() {
   static Services s;
   return s;
 }
+}  // namespace
+
+std::vector<std::string> Missing(const Services& services) {
+  std::vector<std::string> names;
+  if (!services.adverts) names.emplace_back("adverts");
+  if (!services.volume) names.emplace_back("volume");
+  return names;
+}
+
+void Install(const Services& services) { installed() = services; }
+const Services& Installed() { return installed(); }
+Adverts& adverts() { return RequiredService(installed().adverts, "adverts"); }
+Volume& volume() { return RequiredService(installed().volume, "volume"); }
 
 Event<>& onAdFailedToShow() {
   static Event<> e;

@@ -2,9 +2,10 @@
 // What the stage screens ask of the stage they sit in: the race host's
 // operations, the scene loader, the stage's catalogue entry, the wallet events
 // and the services installed by the game at start-up (adverts, master volume).
-// Every call does nothing when its side is missing (a screen shown on its own).
+// The stage's calls do nothing outside a stage (a screen shown on its own).
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Event.h"
 
@@ -30,16 +31,40 @@ int SavedSpanners();
 bool HasGameManager();
 void EarnSpanners(int amount);
 
-// Services above the screens, installed at start-up; an empty one is missing.
-struct Services {
-  // The advert manager: present, show the spanner advert (failure callback).
-  std::function<bool()> hasAdverts;
-  std::function<void(std::function<void()> onFailed)> showSpannerAd;
-  // The master volume in decibels, and setting it (applied and saved).
-  std::function<float()> masterVolume;
-  std::function<void(float decibels)> setMasterVolume;
+// Services above the screens. The game's set-up installs the real ones and
+// refuses to start while one is missing; a test installs its own. Using one
+// that nobody installed throws a std::logic_error naming it.
+class Adverts {
+ public:
+  virtual ~Adverts() = default;
+  // An advert manager is running.
+  virtual bool HasAdverts() const = 0;
+  // Shows the spanner advert; `onFailed` runs when none can be shown. Its
+  // reward and its closing raise onAdEarnedReward and onAdClosed.
+  virtual void ShowSpannerAd(std::function<void()> onFailed) = 0;
 };
-Services& services();
+
+class Volume {
+ public:
+  virtual ~Volume() = default;
+  // The master volume in decibels.
+  virtual float MasterVolume() const = 0;
+  // Applied to the mixer at once and saved.
+  virtual void SetMasterVolume(float decibels) = 0;
+};
+
+// Borrowed: each service must outlive its installation.
+struct Services {
+  Adverts* adverts = nullptr;
+  Volume* volume = nullptr;
+};
+// The names of the services `services` lacks ("adverts", "volume").
+std::vector<std::string> Missing(const Services& services);
+// Replaces the installed set.
+void Install(const Services& services);
+const Services& Installed();
+Adverts& adverts();
+Volume& volume();
 
 // Raised by the advert service (failed to show, closed, reward earned).
 Event<>& onAdFailedToShow();

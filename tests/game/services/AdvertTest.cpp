@@ -13,15 +13,17 @@
 #include "engine/ui/UISystem.h"
 #include "game/services/ADManager.h"
 #include "game/services/ADTrigger.h"
-#include "game/services/ServiceHooks.h"
+#include "game/services/ServiceNotices.h"
 #include "game/services/ServiceTypes.h"
 #include "game/services/TestAdNetwork.h"
+#include "game/wallet/Spanner.h"
+#include "tests/game/services/NoticeLog.h"
 
 namespace vexo {
 namespace {
 
 // The advert manager on the built-in test network (0.5 s to load, 2 s to the
-// reward), the wallet and notice hooks recorded.
+// reward), the wallet payments and the notices recorded.
 class AdvertTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -33,18 +35,18 @@ class AdvertTest : public ::testing::Test {
     network->loadSeconds = 0.5f;
     network->rewardSeconds = 2;
     UseAdNetwork(network);
-    ServiceHooks::hooks().notice = [this](const std::string& text) { notices.push_back(text); };
-    ServiceHooks::hooks().dynamicText = [](const std::string& key) { return key; };
-    ServiceHooks::hooks().earnSpanner = [this](int amount) { spanners.push_back(amount); };
-    ServiceHooks::hooks().earnGem = [this](int amount, bool display) {
-      gems.push_back(amount);
-      gemDisplayUpdated = display;
-    };
+    ServiceNotices::Install(&noticeLog);
+    spannerConn = ScopedConnection(Spanner::onEarnSpanner,
+                                   Spanner::onEarnSpanner.Subscribe([this](int amount) { spanners.push_back(amount); }));
+    gemConn = ScopedConnection(Gem::onEarnGem, Gem::onEarnGem.Subscribe([this](int amount, bool display) {
+                                 gems.push_back(amount);
+                                 gemDisplayUpdated = display;
+                               }));
   }
   void TearDown() override {
     if (manager) DestroyImmediate(manager->gameObject());
     Frames(1);
-    ServiceHooks::hooks() = {};
+    ServiceNotices::Install(nullptr);
     UseAdNetwork(nullptr);
   }
 
@@ -75,10 +77,12 @@ class AdvertTest : public ::testing::Test {
   World world;
   std::shared_ptr<TestAdNetwork> network;
   ADManager* manager = nullptr;
-  std::vector<std::string> notices;
+  testing::NoticeLog noticeLog;
+  std::vector<std::string>& notices = noticeLog.shown;
   std::vector<int> spanners;
   std::vector<int> gems;
   bool gemDisplayUpdated = false;
+  ScopedConnection spannerConn, gemConn;
 };
 
 TEST_F(AdvertTest, DebugModeLoadsTheTestUnitForBoth) {

@@ -1,6 +1,6 @@
 #pragma once
 // A headless world with a BackendManager on a chosen transport, the save store
-// in memory and the notice hook recorded.
+// in memory and the notices recorded.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,8 +12,9 @@
 #include "engine/storage/PlayerPrefs.h"
 #include "game/services/BackendClient.h"
 #include "game/services/BackendManager.h"
-#include "game/services/ServiceHooks.h"
+#include "game/services/ServiceNotices.h"
 #include "game/services/ServiceTypes.h"
+#include "tests/game/services/NoticeLog.h"
 
 namespace vexo::testing {
 
@@ -24,15 +25,15 @@ class BackendFixture : public ::testing::Test {
     PlayerPrefs::Bind(&prefs);
     BackendManager::loginCompleted = false;
     BackendManager::loginSuccessed = false;
-    ServiceHooks::hooks().notice = [this](const std::string& text) { notices.push_back(text); };
-    ServiceHooks::hooks().dynamicText = [](const std::string& key) { return "text:" + key; };
+    noticeLog.textOf = [](const std::string& key) { return "text:" + key; };
+    ServiceNotices::Install(&noticeLog);
   }
   void TearDown() override {
     for (auto* manager : managers) DestroyImmediate(manager->gameObject());
     managers.clear();
     world.RunFrame(1.0 / 60);
     PlayerPrefs::Bind(nullptr);
-    ServiceHooks::hooks() = {};
+    ServiceNotices::Install(nullptr);
     BackendManager::UseTransport({});
   }
 
@@ -68,7 +69,8 @@ class BackendFixture : public ::testing::Test {
 
   World world;
   KeyValueStore prefs{":memory:"};
-  std::vector<std::string> notices;
+  testing::NoticeLog noticeLog;
+  std::vector<std::string>& notices = noticeLog.shown;
   std::vector<BackendManager*> managers;
 };
 

@@ -25,6 +25,7 @@
 #include "game/stage/Timer.h"
 #include "tests/game/stage/StageDoubles.h"
 #include "tests/game/stage/StageFixture.h"
+#include "tests/game/ui/stage/FakeStageScreenServices.h"
 
 using namespace vexo;
 using namespace vexo::testing_stage;
@@ -165,6 +166,7 @@ class StageTest : public StageFixture {
   GameObject* Object(const std::string& name) { return GameObject::Find(name); }
   GameObject* Cube(int i) { return manager->m_BlueCube[size_t(i)]->gameObject(); }
 
+  test::FakeStageScreenServices screenServices;  // the stage's own screens are loaded too
   GameManager* gm = nullptr;
   LevelManager* lm = nullptr;
   SavePointManager* manager = nullptr;

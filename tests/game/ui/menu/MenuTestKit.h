@@ -105,8 +105,6 @@ class MenuTest : public ::testing::Test {
     s.stopBGM = [this] { ++bgmStops; };
     s.playEffect = [this](const std::shared_ptr<const AudioClip>&, float) { ++effects; };
     s.updateVolumeMixer = [](float) {};
-    s.earnGem = [](int amount, bool updateDisplay) { Gem::onEarnGem(amount, updateDisplay); };
-    s.gemDisplayActive = [] { return !Gem::onEarnGem.empty(); };
     s.backend.exists = [this] { return backendOn; };
     s.backend.loginCompleted = [] { return true; };
     s.backend.loginSuccessed = [] { return true; };

@@ -24,6 +24,7 @@
 #include "game/ui/stage/StageUITypes.h"
 #include "game/ui/stage/UIParticles.h"
 #include "game/ui/stage/WinGameScreen.h"
+#include "tests/game/ui/stage/FakeStageScreenServices.h"
 
 namespace vexo {
 namespace {
@@ -118,7 +119,6 @@ class StageScreensTest : public ::testing::Test {
     PlayerPrefs::Bind(&store);
     Device::OverrideLanguage("en");
     FlightCounter::flights = 0;
-    StageUILink::services() = {};
 
     GameObject::Create("LocalizationManager")->AddComponent<LocalizationManager>();
     Instantiate(*Prefab::Load("prefabs/ui/dialog_system"));
@@ -153,7 +153,6 @@ class StageScreensTest : public ::testing::Test {
 
   void TearDown() override {
     WallClock::SetSource(nullptr);
-    StageUILink::services() = {};
     Device::OverrideLanguage("");
     PlayerPrefs::Bind(nullptr);
     Time::SetTimeScale(1);
@@ -173,6 +172,7 @@ class StageScreensTest : public ::testing::Test {
   int frame() const { return frames_; }
   static bool Active(Component* c) { return c->gameObject()->activeInHierarchy(); }
 
+  test::FakeStageScreenServices screenServices;
   KeyValueStore store{":memory:"};
   World world;
   GameManager* gm = nullptr;
@@ -307,20 +307,23 @@ TEST_F(StageScreensTest, WinSequenceWithCubesAddsTheCubeLineAndCountsBoth) {
 
 // --- game-over screen --------------------------------------------------------
 
-class FakeAdverts {
+// An advert manager whose adverts all show (or all fail to); installed while it lives.
+class FakeAdverts final : public StageUILink::Adverts {
  public:
-  explicit FakeAdverts(bool fails) : fails_(fails) {
-    auto& s = StageUILink::services();
-    s.hasAdverts = [] { return true; };
-    s.showSpannerAd = [this](std::function<void()> onFailed) {
-      ++shown;
-      if (fails_) onFailed();
-    };
+  explicit FakeAdverts(bool fails) : fails_(fails), before_(StageUILink::Installed()) {
+    StageUILink::Install({this, before_.volume});
+  }
+  ~FakeAdverts() override { StageUILink::Install(before_); }
+  bool HasAdverts() const override { return true; }
+  void ShowSpannerAd(std::function<void()> onFailed) override {
+    ++shown;
+    if (fails_) onFailed();
   }
   int shown = 0;
 
  private:
   bool fails_;
+  StageUILink::Services before_;
 };
 
 TEST_F(StageScreensTest, GameOverWithASpannerRestartsTheStage) {
