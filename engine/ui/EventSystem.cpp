@@ -13,6 +13,19 @@ EventSystem& Events() {
   return w->GetOrAddSystem<EventSystem>();
 }
 
+namespace {
+RaycastResult ResultOfHit(const UIHit& h, Vector2 point) {
+  RaycastResult r;
+  r.gameObject = h.graphic->gameObject();
+  r.graphic = h.graphic;
+  r.canvas = h.canvas;
+  r.sortingOrder = h.sortingOrder;
+  r.depth = h.depth;
+  r.screenPosition = point;
+  return r;
+}
+}  // namespace
+
 void GraphicRaycaster::Reflect(FieldTable<GraphicRaycaster>&) {}
 
 Canvas* GraphicRaycaster::canvas() const { return GetComponent<Canvas>(); }
@@ -25,14 +38,7 @@ void GraphicRaycaster::Raycast(Vector2 point, std::vector<RaycastResult>& out) {
   gameObject()->world()->GetOrAddSystem<UISystem>().Raycast(point, hits, c);
   out.reserve(hits.size());
   for (const UIHit& h : hits) {
-    RaycastResult r;
-    r.gameObject = h.graphic->gameObject();
-    r.graphic = h.graphic;
-    r.canvas = h.canvas;
-    r.sortingOrder = h.sortingOrder;
-    r.depth = h.depth;
-    r.screenPosition = point;
-    out.push_back(r);
+    out.push_back(ResultOfHit(h, point));
   }
 }
 
@@ -61,14 +67,7 @@ void EventSystem::RaycastAll(Vector2 point, std::vector<RaycastResult>& out) {
     auto* rc = h.canvas->rootCanvas()->GetComponent<GraphicRaycaster>();
     auto* own = h.canvas->GetComponent<GraphicRaycaster>();
     if (!(rc && rc->isActiveAndEnabled()) && !(own && own->isActiveAndEnabled())) continue;
-    RaycastResult r;
-    r.gameObject = h.graphic->gameObject();
-    r.graphic = h.graphic;
-    r.canvas = h.canvas;
-    r.sortingOrder = h.sortingOrder;
-    r.depth = h.depth;
-    r.screenPosition = point;
-    out.push_back(r);
+    out.push_back(ResultOfHit(h, point));
   }
 }
 

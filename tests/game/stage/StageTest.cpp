@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "app/GameTypes.h"
 #include "engine/assets/Assets.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -11,13 +12,8 @@
 #include "engine/tween/Tween.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/UIModule.h"
-#include "game/car/CarTypes.h"
 #include "game/race/RaceBurst.h"
 #include "game/race/RaceSummary.h"
-#include "game/core/CoreTypes.h"
-#include "game/course/CourseTypes.h"
-#include "game/ui/GameUITypes.h"
-#include "game/ui/stage/StageUITypes.h"
 #include "engine/audio/AudioSystem.h"
 #include "game/stage/SavePointManager.h"
 #include "game/core/SceneLoader.h"
@@ -79,17 +75,8 @@ class StageTest : public StageFixture {
  protected:
   void SetUp() override {
     StageFixture::SetUp();
-    RegisterAssetsTypes();
-    RegisterPhysicsTypes();
     // The stage scene is dressed for play (meshes, camera, its front end, music).
-    RegisterRenderTypes();
-    RegisterUITypes();
-    RegisterAudioTypes();
-    RegisterCarTypes();
-    RegisterCoreTypes();
-    RegisterCourseTypes();
-    RegisterGameUITypes();
-    RegisterStageUITypes();
+    RegisterGameTypes();
     LoadPhysicsSettings();
     RegisterComponent<SphereTestCar>("SphereTestCar");
     RegisterComponent<RecordingEngineAudio>("RecordingEngineAudio");

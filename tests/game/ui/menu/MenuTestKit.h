@@ -9,12 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "app/GameTypes.h"
 #include "engine/app/Device.h"
 #include "engine/assets/Assets.h"
 #include "engine/audio/AudioSystem.h"
-#include "engine/input/InputTypes.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/render/RenderSystem.h"
 #include "engine/scene/World.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/storage/PlayerPrefs.h"
@@ -22,20 +21,11 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UIModule.h"
 #include "engine/ui/UISystem.h"
-#include "game/car/CarTypes.h"
-#include "game/core/CoreTypes.h"
-#include "game/course/CourseTypes.h"
-#include "game/data/DataTypes.h"
 #include "game/data/GameManager.h"
-#include "game/race/RaceTypes.h"
-#include "game/services/ServiceTypes.h"
 #include "game/wallet/Spanner.h"
-#include "game/stage/StageTypes.h"
 #include "game/ui/DialogSystem.h"
-#include "game/ui/GameUITypes.h"
 #include "game/ui/menu/MainMenu.h"
 #include "game/ui/menu/MenuServices.h"
-#include "game/ui/menu/MenuTypes.h"
 
 namespace vexo::menu_test {
 
@@ -63,25 +53,7 @@ class MenuTest : public ::testing::Test {
  protected:
   void SetUp() override {
     AssetDatabase::SetRoot(std::filesystem::path(VEXO_SOURCE_DIR) / "assets");
-    {
-      RegisterSceneTypes();
-      RegisterAssetsTypes();
-      RegisterAudioTypes();
-      RegisterPhysicsTypes();
-      RegisterRenderTypes();
-      RegisterInputTypes();
-      RegisterUITypes();
-      RegisterTweenTypes();
-      RegisterCoreTypes();
-      RegisterDataTypes();
-      RegisterRaceTypes();
-      RegisterStageTypes();
-      RegisterServiceTypes();
-      RegisterCarTypes();
-      RegisterGameUITypes();
-      RegisterMenuTypes();
-      RegisterCourseTypes();
-    }
+    RegisterGameTypes();
     LoadPhysicsSettings();  // the layer names the car templates use
     InstallAudio(world, true);
     InstallTweens(world);
