@@ -129,6 +129,7 @@ bool InstallServices(const GameServices& services) {
   RaceServices::Install(services.race);
   ServiceNotices::Install(services.notices);
   StageUILink::Install(services.stageScreens);
+  MenuServices::Install(services.menus);
   return true;
 }
 }  // namespace
@@ -151,6 +152,7 @@ GameServices RealGameServices() {
   services.race = {&DialogSystemRaceDialogs(), &LocalizationRaceTexts(), &PauseScreenRacePause(), &SoundManagerRaceEffects()};
   services.notices = &notices;
   services.stageScreens = {&adverts, &volume};
+  services.menus = RealMenuServices();
   return services;
 }
 
@@ -158,6 +160,7 @@ std::vector<std::string> MissingServices(const GameServices& services) {
   std::vector<std::string> names = RaceServices::Missing(services.race);
   if (!services.notices) names.emplace_back("notices");
   for (std::string& name : StageUILink::Missing(services.stageScreens)) names.push_back(std::move(name));
+  for (std::string& name : MenuServices::Missing(services.menus)) names.push_back(std::move(name));
   return names;
 }
 
@@ -167,7 +170,6 @@ int SetUpGame(Runner& runner, const GameServices& services) {
   ChooseAssetsFolder(config);
   RegisterGameTypes();
   ConnectServices();
-  ConnectMenus();
   if (config.listStages) {
     // The catalogue's scenes in catalogue order (for scripts that play them all).
     try {

@@ -5,6 +5,7 @@
 #include "engine/app/Runner.h"
 #include "game/race/RaceServices.h"
 #include "game/services/ServiceNotices.h"
+#include "game/ui/menu/MenuServices.h"
 #include "game/ui/stage/StageUILink.h"
 
 namespace vexo {
@@ -14,10 +15,12 @@ struct GameServices {
   RaceServices::Set race;            // the car and the course
   ServiceNotices* notices = nullptr;  // the backend client and the advert triggers
   StageUILink::Services stageScreens;
+  MenuServices menus;
 };
 
 // The real ones: the dialog system, the localization tables, the pause
-// screen's OnPause, the sound service, the advert manager and the saved volume.
+// screen's OnPause, the sound service, the advert manager, the saved volume,
+// the scene loader and the backend client.
 GameServices RealGameServices();
 // The name of each service `services` lacks.
 std::vector<std::string> MissingServices(const GameServices& services);

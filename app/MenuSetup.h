@@ -1,8 +1,10 @@
 #pragma once
+#include "game/ui/menu/MenuServices.h"
+
 namespace vexo {
 
-// Gives the front end's pages the scene loader, the sound service, the gem
-// wallet and the backend client they use.
-void ConnectMenus();
+// The front end's pages' real services: the scene loader, the sound service,
+// the backend client and the advert manager.
+MenuServices RealMenuServices();
 
 }  // namespace vexo

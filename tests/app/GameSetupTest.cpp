@@ -27,6 +27,9 @@ TEST(GameSetup, StartUpWithAServiceRemovedFailsNamingIt) {
       {"notices", [](GameServices& s) { s.notices = nullptr; }},
       {"adverts", [](GameServices& s) { s.stageScreens.adverts = nullptr; }},
       {"volume", [](GameServices& s) { s.stageScreens.volume = nullptr; }},
+      {"scenes", [](GameServices& s) { s.menus.scenes = nullptr; }},
+      {"sound", [](GameServices& s) { s.menus.sound = nullptr; }},
+      {"backend", [](GameServices& s) { s.menus.backend = nullptr; }},
   };
   for (const Case& c : cases) {
     for (bool validateAssets : {false, true}) {

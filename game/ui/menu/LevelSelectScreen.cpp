@@ -54,10 +54,9 @@ void LevelSelectButton::ButtonClicked() {
     DialogSystem::Notice(LocalizationManager::GetDynamicText("notEnoughSpanner"));
     return;
   }
-  const MenuServices& services = MenuServices::Get();
-  if (services.stopBGM) services.stopBGM();
+  MenuServices::Sound().StopBGM();
   if (selectButton) selectButton->SetInteractable(false);
-  if (services.loadLevelScene) services.loadLevelScene(mItem->sceneName);
+  MenuServices::Scenes().LoadLevelScene(mItem->sceneName);
 }
 
 void LevelSelectButton::ShowLeaderboard() {

@@ -18,13 +18,9 @@ Event<>& MobileUIInput::onBack() {
 void MobileUIInput::Awake() { menu = gameObject()->GetComponent<MainMenu>(); }
 
 void MobileUIInput::Start() {
-  const MenuBackend& backend = MenuServices::Get().backend;
-  if (backend.adOpening) {
-    if (Event<>* e = backend.adOpening()) opening_ = ScopedConnection(*e, e->Subscribe(this, [this] { playingAD = true; }));
-  }
-  if (backend.adClosed) {
-    if (Event<>* e = backend.adClosed()) closed_ = ScopedConnection(*e, e->Subscribe(this, [this] { playingAD = false; }));
-  }
+  MenuBackend& backend = MenuServices::Backend();
+  if (Event<>* e = backend.AdOpening()) opening_ = ScopedConnection(*e, e->Subscribe(this, [this] { playingAD = true; }));
+  if (Event<>* e = backend.AdClosed()) closed_ = ScopedConnection(*e, e->Subscribe(this, [this] { playingAD = false; }));
 }
 
 void MobileUIInput::OnDisable() {

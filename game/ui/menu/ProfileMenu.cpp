@@ -36,9 +36,9 @@ void ProfileMenu::Reflect(FieldTable<ProfileMenu>& t) {
 }
 
 void ProfileMenu::OnEnable() {
-  const MenuBackend& backend = MenuServices::Get().backend;
-  if (backend.Exists() && backend.onUpdateName) {
-    if (Event<>* e = backend.onUpdateName()) nameConn_ = ScopedConnection(*e, e->Subscribe(this, [this] { UpdatePlayerName(); }));
+  MenuBackend& backend = MenuServices::Backend();
+  if (backend.Exists()) {
+    if (Event<>* e = backend.OnUpdateName()) nameConn_ = ScopedConnection(*e, e->Subscribe(this, [this] { UpdatePlayerName(); }));
   }
 }
 
@@ -132,8 +132,7 @@ void ProfileMenu::MoveCarSelect(int sign) {
 
 void ProfileMenu::OnSelect() {
   if (currentIndex != selectIndex) {
-    const MenuServices& services = MenuServices::Get();
-    if (services.playEffect && selectClip) services.playEffect(selectClip, 1);
+    if (selectClip) MenuServices::Sound().PlayEffect(selectClip, 1);
     if (selectPopup) selectPopup->gameObject()->SetActive(true);
   }
   if (carCircle) carCircle->SetColor(selectColor);
@@ -145,18 +144,16 @@ void ProfileMenu::OnSelect() {
 
 void ProfileMenu::UpdatePlayerName() {
   if (!playerName) return;
-  const MenuBackend& backend = MenuServices::Get().backend;
+  const MenuBackend& backend = MenuServices::Backend();
   // The player's own name, shown as typed (never read as markup).
   playerName->SetRichText(false);
-  playerName->SetText(backend.Exists() && backend.userName ? backend.userName()
-                                                           : LocalizationManager::GetDynamicText("offline"));
+  playerName->SetText(backend.Exists() ? backend.UserName() : LocalizationManager::GetDynamicText("offline"));
 }
 
 void ProfileMenu::OnVolumeChanged() {
   if (!volumeSlider) return;
   volume = volumeSlider->value();
-  const MenuServices& services = MenuServices::Get();
-  if (services.updateVolumeMixer) services.updateVolumeMixer(volume);
+  MenuServices::Sound().UpdateVolumeMixer(volume);
   if (mGameManager) mGameManager->SetVolume(volume, true);
 }
 
@@ -185,9 +182,9 @@ bool BackEndName::CheckAsteriskName() const {
 
 bool BackEndName::SlangFiltering() const {
   const std::string name = nameInput ? nameInput->text() : std::string();
-  const MenuBackend& backend = MenuServices::Get().backend;
-  if (name.empty() || !backend.Exists() || !backend.slangFiltering) return true;
-  return backend.slangFiltering(name);
+  const MenuBackend& backend = MenuServices::Backend();
+  if (name.empty() || !backend.Exists()) return true;
+  return backend.SlangFiltering(name);
 }
 
 void BackEndName::TryConfirmName() {
@@ -196,8 +193,7 @@ void BackEndName::TryConfirmName() {
   if (NameRules::Utf16Length(name) < 3) {
     DialogSystem::Notice(LocalizationManager::GetDynamicText("failedNameNotEnoughLength"));
   } else if (CheckAsteriskName() && !SlangFiltering()) {
-    const MenuBackend& backend = MenuServices::Get().backend;
-    if (backend.submitName) backend.submitName(name);
+    MenuServices::Backend().SubmitName(name);
   } else {
     DialogSystem::Notice(LocalizationManager::GetDynamicText("failedNameContainAsterisk"));
   }

@@ -89,15 +89,15 @@ void RankBoard::OnDisplayLeaderBoard(const LevelList::Item& item) {
   mItem = item;
   if (mapName && item) mapName->SetText(item->name.GetLocalizeContent(LocalizationManager::mLanguage));
   for (auto& row : rankBox) SetShown(row.get(), false);
-  const MenuBackend& backend = MenuServices::Get().backend;
-  if (!item || !backend.Exists() || !backend.requestLeaderboard) {
+  MenuBackend& backend = MenuServices::Backend();
+  if (!item || !backend.Exists()) {
     OnFailedLeaderboard();
     return;
   }
   // The answer comes later: when this page is gone by then (the player left
   // the menu), the answer is dropped.
   Ref<RankBoard> self(this);
-  backend.requestLeaderboard(
+  backend.RequestLeaderboard(
       BackendConfig::GetLeaderBoardName(item->levelNumbering),
       [self](const std::vector<MenuRankEntry>& entries) {
         if (self) self->OnResultLeaderboard(entries);
@@ -110,8 +110,7 @@ void RankBoard::OnDisplayLeaderBoard(const LevelList::Item& item) {
 void RankBoard::OnResultLeaderboard(const std::vector<MenuRankEntry>& entries) {
   const int n = int(entries.size());
   int own = -1;
-  const MenuBackend& backend = MenuServices::Get().backend;
-  const std::string uid = backend.userId ? backend.userId() : std::string();
+  const std::string uid = MenuServices::Backend().UserId();
   for (int k = 0; k < displayCount && k < n && k < int(rankBox.size()); ++k) {
     const MenuRankEntry& entry = entries[size_t(k)];
     std::string time = BackendConfig::ScoreToRecordTime(entry.statValue);

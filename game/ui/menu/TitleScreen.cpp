@@ -28,20 +28,18 @@ const char* TitleScreen::NextScene() {
 }
 
 void TitleScreen::Start() {
-  const MenuServices& services = MenuServices::Get();
-  if (services.setActiveLoadingScreen) services.setActiveLoadingScreen(true);
-  if (services.backend.doAutoLogin) services.backend.doAutoLogin();
+  MenuServices::Scenes().SetActiveLoadingScreen(true);
+  MenuServices::Backend().DoAutoLogin();
 }
 
 void TitleScreen::Update() {
   if (!allCompleted) {
-    const MenuBackend& backend = MenuServices::Get().backend;
-    bool loginDone = backend.loginCompleted && backend.loginCompleted();
+    const MenuBackend& backend = MenuServices::Backend();
+    const bool loginDone = backend.LoginCompleted();
     if (!loginDone || !GameManager::LoadCompleted()) return;
     allCompleted = true;
-    const MenuServices& services = MenuServices::Get();
-    if (services.setActiveLoadingScreen) services.setActiveLoadingScreen(false);
-    if (backend.loginSuccessed && backend.loginSuccessed()) {
+    MenuServices::Scenes().SetActiveLoadingScreen(false);
+    if (backend.LoginSuccessed()) {
       Invoke([this] { DisplayTouchToScreen(); }, promptDelay);
     } else {
       DialogSystem::Notice(LocalizationManager::GetDynamicText("loginFailed"), [this] { ExitGame(); });
@@ -67,8 +65,7 @@ void TitleScreen::DisplayTouchToScreen() {
 void TitleScreen::OnClickScreen() {
   if (leaving_) return;
   leaving_ = true;
-  const MenuServices& services = MenuServices::Get();
-  if (services.loadLevelScene) services.loadLevelScene(NextScene());
+  MenuServices::Scenes().LoadLevelScene(NextScene());
 }
 
 void TitleScreen::ExitGame() { Application::Quit(); }

@@ -1,7 +1,7 @@
 #pragma once
 // The real "Main" scene, headless at 1280 x 720, over a save store in memory
 // and a stage catalogue the test chooses. The pages' neighbours (scene
-// loader, sound, backend) are recorded by MenuServices hooks the test owns.
+// loader, sound, backend) are fakes the test owns, recording what was asked.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -39,7 +39,35 @@ inline LevelItem Stage(const std::string& id, bool tutorial = false) {
   return item;
 }
 
-struct FakeBackend {
+// The backend client and the advert manager as the pages see them: a player
+// "Player" ("me"), names and leaderboard requests recorded, answers given by
+// the test through pendingResult / pendingFailure.
+class FakeBackend final : public MenuBackend {
+ public:
+  bool Exists() const override { return on; }
+  void DoAutoLogin() override {}
+  bool LoginCompleted() const override { return true; }
+  bool LoginSuccessed() const override { return true; }
+  std::string UserName() const override { return userName; }
+  std::string UserId() const override { return userId; }
+  void SubmitName(const std::string& name) override { submitted.push_back(name); }
+  bool SlangFiltering(const std::string& name) const override {
+    for (auto& w : slang) {
+      if (name.find(w) != std::string::npos) return true;
+    }
+    return false;
+  }
+  void RequestLeaderboard(const std::string& board, std::function<void(const std::vector<MenuRankEntry>&)> ok,
+                          std::function<void()> failed) override {
+    requestedBoard = board;
+    pendingResult = std::move(ok);
+    pendingFailure = std::move(failed);
+  }
+  Event<>* OnUpdateName() override { return &onUpdateName; }
+  Event<>* AdOpening() override { return nullptr; }
+  Event<>* AdClosed() override { return nullptr; }
+
+  bool on = true;
   std::string userName = "Player", userId = "me";
   std::vector<std::string> submitted;
   std::vector<std::string> slang;
@@ -47,6 +75,19 @@ struct FakeBackend {
   std::function<void()> pendingFailure;
   std::string requestedBoard;
   Event<> onUpdateName;
+};
+
+// The scene loader and the sound service, recording what the pages asked for.
+class RecordingMenuScenesAndSound final : public MenuScenes, public MenuSound {
+ public:
+  void LoadLevelScene(const std::string& sceneName) override { loaded.push_back(sceneName); }
+  void SetActiveLoadingScreen(bool) override {}
+  void StopBGM() override { ++bgmStops; }
+  void PlayEffect(const std::shared_ptr<const AudioClip>&, float) override { ++effects; }
+  void UpdateVolumeMixer(float) override {}
+
+  std::vector<std::string> loaded;
+  int bgmStops = 0, effects = 0;
 };
 
 class MenuTest : public ::testing::Test {
@@ -70,34 +111,7 @@ class MenuTest : public ::testing::Test {
     PlayerPrefs::Bind(nullptr);
   }
 
-  void InstallServices() {
-    MenuServices s;
-    s.loadLevelScene = [this](const std::string& name) { loaded.push_back(name); };
-    s.setActiveLoadingScreen = [](bool) {};
-    s.stopBGM = [this] { ++bgmStops; };
-    s.playEffect = [this](const std::shared_ptr<const AudioClip>&, float) { ++effects; };
-    s.updateVolumeMixer = [](float) {};
-    s.backend.exists = [this] { return backendOn; };
-    s.backend.loginCompleted = [] { return true; };
-    s.backend.loginSuccessed = [] { return true; };
-    s.backend.userName = [this] { return backend.userName; };
-    s.backend.userId = [this] { return backend.userId; };
-    s.backend.submitName = [this](const std::string& n) { backend.submitted.push_back(n); };
-    s.backend.slangFiltering = [this](const std::string& n) {
-      for (auto& w : backend.slang) {
-        if (n.find(w) != std::string::npos) return true;
-      }
-      return false;
-    };
-    s.backend.requestLeaderboard = [this](const std::string& board, std::function<void(const std::vector<MenuRankEntry>&)> ok,
-                                          std::function<void()> failed) {
-      backend.requestedBoard = board;
-      backend.pendingResult = std::move(ok);
-      backend.pendingFailure = std::move(failed);
-    };
-    s.backend.onUpdateName = [this] { return &backend.onUpdateName; };
-    MenuServices::Install(std::move(s));
-  }
+  void InstallServices() { MenuServices::Install({&recorded, &recorded, &backend}); }
 
   // The game manager of the title (it survives into the menu) over `stages`.
   void MakeGameManager(std::vector<LevelItem> stages) {
@@ -141,9 +155,11 @@ class MenuTest : public ::testing::Test {
   GameManager* gm = nullptr;
   MainMenu* menu = nullptr;
   FakeBackend backend;
-  bool backendOn = true;
-  std::vector<std::string> loaded;
-  int bgmStops = 0, effects = 0;
+  bool& backendOn = backend.on;
+  RecordingMenuScenesAndSound recorded;
+  std::vector<std::string>& loaded = recorded.loaded;
+  int& bgmStops = recorded.bgmStops;
+  int& effects = recorded.effects;
 };
 
 }  // namespace vexo::menu_test
