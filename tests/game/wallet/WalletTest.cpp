@@ -3,11 +3,12 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/RectTransform.h"
 #include "game/data/SerializableHelper.h"
+#include "game/core/TweenMove.h"
 #include "game/wallet/Spanner.h"
-#include "tests/game/stage/StageFixture.h"
+#include "tests/game/wallet/WalletFixture.h"
 
 using namespace vexo;
-using namespace vexo::testing_stage;
+using namespace vexo::testing_wallet;
 using std::chrono::seconds;
 
 namespace {
@@ -30,7 +31,7 @@ TEST(WallClockText, AbsentEmptyOrUnreadableTextReadsAsNow) {
   WallClock::SetSource(nullptr);
 }
 
-class WalletTest : public StageFixture {
+class WalletTest : public WalletFixture {
  protected:
   // A stage with a wallet, loaded from a wallet record in the store.
   Spanner* MakeSpanner(int count, std::optional<std::string> next = std::nullopt,
