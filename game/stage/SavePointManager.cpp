@@ -26,8 +26,10 @@ void BlueCube::Reflect(FieldTable<BlueCube>& t) {
   t.Field("destructibleCube", &BlueCube::destructibleCube).Field("openEffect", &BlueCube::openEffect);
 }
 
-void BlueCube::OnTriggerEnter(Collider&) {
-  if (gameObject()->activeInHierarchy()) Collect();
+void BlueCube::OnTriggerEnter(Collider& other) {
+  // Only the car's own body collects: projectiles, flying debris and pooled
+  // effects pass through whatever layer they were put on.
+  if (other.CompareTag(kPlayerTag) && gameObject()->activeInHierarchy()) Collect();
 }
 
 void BlueCube::Collect() {

@@ -23,7 +23,7 @@ class BlueCube : public Behaviour {
  public:
   static void Reflect(FieldTable<BlueCube>& t);
 
-  // Any collider collects the cube (the scene's layers decide who can reach it).
+  // The car's body (a collider tagged "Player") collects the cube; nothing else does.
   void OnTriggerEnter(Collider& other) override;
   // Bursts the cube where it stands and hides it; a hidden cube counts as collected.
   void Collect();

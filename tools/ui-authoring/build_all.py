@@ -3,11 +3,13 @@ import gallery
 import main_menu
 import menus
 import prefabs
+import skill_icons
 import stage_ui
 
 prefabs.main()
 gallery.main()
 stage_ui.main()
+skill_icons.main()
 menus.title_scene()
 menus.shop_item_prefab()
 menus.rank_row_prefab()

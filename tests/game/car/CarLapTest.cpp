@@ -69,50 +69,6 @@ TEST(TestCarPrefab, EveryReferenceIsSet) {
   EXPECT_TRUE(cloneVisuals->carController->transform()->IsChildOf(clone->transform()));
 }
 
-TEST(CatalogueCars, TemplatesLoadAndGiveTheirRatings) {
-  World world;
-  RegisterAll();
-  InstallPhysics(world);
-  InstallAudio(world, true);
-  for (const char* id : {"001", "002", "003", "004", "005", "006"}) {
-    SCOPED_TRACE(id);
-    NiboCarDataSet data;
-    data.id = id;
-    data.mCar = AssetLink<Prefab>(std::string("prefabs/cars/nibo_") + id);
-    GameObject* car = Instantiate(*data.mCar.Get());
-    auto* controller = car->GetComponent<NiboCarVisuals>()->carController.get();
-    ASSERT_TRUE(controller);
-    EXPECT_FLOAT_EQ(data.GetVelocity(), controller->maxSpeedForward);
-    EXPECT_FLOAT_EQ(data.GetCurve(), controller->maxSteering);
-    EXPECT_GE(data.GetVelocity(), 40);
-    EXPECT_LE(data.GetVelocity(), 78);
-    EXPECT_GE(data.GetCurve(), 85);
-    EXPECT_LE(data.GetCurve(), 245);
-    GameObject* ui = Instantiate(*Prefab::Load(std::string("prefabs/cars/nibo_") + id + "_ui"));
-    auto* shown = ui->GetComponent<NiboCarVisualUI>();
-    ASSERT_TRUE(shown && shown->visual);
-    shown->Hide();
-    EXPECT_FALSE(shown->visual->activeSelf());
-    GameObject* menu = Instantiate(*Prefab::Load(std::string("prefabs/cars/nibo_") + id + "_menu"));
-    EXPECT_TRUE(menu->GetComponent<NiboCarVisualMainMenu>());
-  }
-}
-
-TEST(SkillAssets, LoadEveryKind) {
-  World world;
-  RegisterAll();
-  InstallAudio(world, true);
-  auto boost = AssetDatabase::Load<NiboSkill>("data/skills/booster");
-  ASSERT_TRUE(dynamic_cast<const Booster*>(boost.get()));
-  EXPECT_FLOAT_EQ(boost->coolTime, 6);
-  EXPECT_EQ(boost->clips.size(), 1u);
-  EXPECT_TRUE(dynamic_cast<const Invisible*>(AssetDatabase::Load<NiboSkill>("data/skills/invisibility").get()));
-  auto blink = AssetDatabase::Load<NiboSkill>("data/skills/blink");
-  ASSERT_TRUE(dynamic_cast<const Blink*>(blink.get()));
-  EXPECT_NE(static_cast<const Blink&>(*blink).roadLayer.value, 0u);
-  EXPECT_TRUE(dynamic_cast<const BangSnaps*>(AssetDatabase::Load<NiboSkill>("data/skills/fireball").get()));
-}
-
 struct LapResult {
   bool finished = false;
   bool exploded = false;

@@ -7,6 +7,8 @@
 #include "engine/assets/Assets.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/Layers.h"
 #include "game/data/SerializableHelper.h"
 #include "engine/core/Log.h"
 #include "engine/tween/Tween.h"
@@ -463,6 +465,43 @@ TEST_F(StageTest, ACollectedCubeBurstsWhereItStoodAndHides) {
   GameObject* effect = Object("OpenEffect(Clone)");
   ASSERT_TRUE(effect);
   EXPECT_EQ(effect->transform()->position(), cubeAt);
+}
+
+TEST_F(StageTest, OnlyTheCarCollectsACube) {
+  // What else flies through a cube: a projectile (a kinematic trigger), the
+  // debris of an explosion, and an untagged body on the default layer (a
+  // pooled effect with a collider, a car's explosion part).
+  struct Flyer {
+    const char* layer;
+    bool kinematicTrigger;
+  };
+  const Flyer flyers[] = {{"Projectile", true}, {"Debris", false}, {"Default", false}, {"Player", false}};
+  LoadStage();
+  lm->StartRace();
+  GameObject* cube = Cube(0);
+  const Vector3 cubeAt = cube->transform()->position();
+  for (const Flyer& flyer : flyers) {
+    GameObject* thing = GameObject::Create(std::string("Flyer") + flyer.layer);
+    thing->SetLayer(LayerMask::NameToLayer(flyer.layer));
+    thing->transform()->SetPosition(cubeAt + Vector3(0, 0, -3));
+    auto* body = thing->AddComponent<Rigidbody>();
+    body->SetUseGravity(false);
+    body->SetIsKinematic(flyer.kinematicTrigger);
+    thing->AddComponent<SphereCollider>()->SetIsTrigger(flyer.kinematicTrigger);
+    for (int frame = 0; frame < 30; ++frame) {
+      // Straight through the cube, one step at a time, as a projectile flies.
+      thing->transform()->SetPosition(cubeAt + Vector3(0, 0, -3 + 0.2f * float(frame)));
+      if (!flyer.kinematicTrigger) body->SetVelocity({0, 0, 12});
+      Step(1.0 / 60);
+    }
+    EXPECT_TRUE(cube->activeSelf()) << "a " << flyer.layer << " body passing through collected the cube";
+    Destroy(thing);
+    Step(1.0 / 60);
+  }
+  EXPECT_EQ(manager->GetEarnedCube(), 0);
+  DriveTo(cubeAt.z + 5, cubeAt.x);
+  EXPECT_FALSE(cube->activeSelf()) << "the car collects it";
+  EXPECT_EQ(manager->GetEarnedCube(), 1);
 }
 
 TEST_F(StageTest, TestModeIgnoresTheSavedCubes) {

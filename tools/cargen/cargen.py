@@ -1,0 +1,210 @@
+#!/usr/bin/env python3
+"""Writes the car templates (assets/prefabs/cars/nibo_NNN{,_ui,_menu}.json),
+their materials, and the projectile and skill effect templates.
+
+    python3 tools/cargen/cargen.py
+
+The catalogue entries (names, prices, crown requirements, skills) stay in
+assets/data/car_list.json; this tool owns the templates they point at."""
+import json
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import effects  # noqa: E402
+from models import BUILDERS, M  # noqa: E402
+from parts import Ids, comp, fade, grow, mesh, node, particles, ref, scene, shrink  # noqa: E402
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+
+# id, model, body colour, accent colour, controller settings (the ratings the shop shows).
+CARS = [
+    ("001", "nibo", "#F2613F", "#FFD23F", {"maxSpeedForward": 40, "maxSteering": 200, "maxAccelerationForward": 100}),
+    ("002", "sport", "#2F8CF0", "#FFFFFF", {"maxSpeedForward": 52, "maxSteering": 180, "maxAccelerationForward": 110}),
+    ("003", "ghost", "#EDEBFA", "#9B6BFF", {"maxSpeedForward": 64, "maxSteering": 150, "maxAccelerationForward": 120}),
+    ("004", "blaze", "#D7263D", "#FF9F1C", {"maxSpeedForward": 78, "maxSteering": 110, "maxAccelerationForward": 130}),
+    ("005", "sprinter", "#6BCB3A", "#1E2A38", {"maxSpeedForward": 70, "maxSteering": 245, "maxAccelerationForward": 125}),
+    ("006", "hauler", "#F5B700", "#5B4636", {"maxSpeedForward": 58, "maxSteering": 85, "maxAccelerationForward": 140}),
+    ("007", "rider", "#17B8A6", "#F25F9C", {"maxSpeedForward": 74, "maxSteering": 230, "maxAccelerationForward": 135}),
+]
+
+SHARED_MATERIALS = {
+    "wheel": {"color": "#26262B"}, "hub": {"color": "#C9CED6"}, "glass": {"color": "#9FD8F5"},
+    "trim": {"color": "#3A3F4A"}, "chrome": {"color": "#D9DEE5"}, "stripe": {"color": "#FFFFFF"},
+    "headlight": {"color": "#FFF8DC", "shader": "Unlit"}, "pupil": {"color": "#20242C"},
+    "taillight": {"color": "#FF3B3B", "shader": "Unlit"}, "helmet": {"color": "#FFFFFF"},
+    "helmet_007": {"color": "#FFE14D"}, "crate": {"color": "#C98B4F"},
+}
+
+SNOW = ["#FFFFFF", "#DDEBFF"]
+SPARK = ["#FFF6C0", "#FFB020"]
+
+
+def car_effects(ids, length, bike):
+    """The emitters the visuals play: scraping, side hits, landing, drift, boost, invisibility."""
+    rear = -length / 2 - 0.2
+    width = 0.5 if bike else 1.0
+    return [
+        node(ids, "SideFriction", [0, -1.6, 0], components=[particles(
+            ids, simulationSpace="World", shape="Sphere", shapeRadius=0.2, rateOverTime=60, startLifetime=[0.15, 0.35],
+            startSpeed=[3, 7], startSize=[0.12, 0.25], gravityModifier=1, startColorMin=SPARK[0], startColorMax=SPARK[1],
+            blend="Additive", **shrink(0))]),
+        node(ids, "SideCollision", [0, -1.2, 0], components=[particles(
+            ids, looping=False, duration=0.2, rateOverTime=0, bursts=[{"time": 0, "count": 18}], shape="Sphere",
+            shapeRadius=0.3, startLifetime=[0.2, 0.4], startSpeed=[4, 9], startSize=[0.15, 0.3], gravityModifier=1,
+            startColorMin=SPARK[0], startColorMax=SPARK[1], blend="Additive", **shrink(0))]),
+        node(ids, "Landing", [0, -1.9, 0], euler=[-90, 0, 0], components=[particles(
+            ids, looping=False, duration=0.2, rateOverTime=0, bursts=[{"time": 0, "count": 24}], shape="Cone",
+            shapeAngle=80, shapeRadius=1.4, startLifetime=[0.4, 0.8], startSpeed=[1.5, 4], startSize=[0.4, 0.9],
+            gravityModifier=0.3, startColorMin=SNOW[0], startColorMax=SNOW[1], simulationSpace="World",
+            **fade(*SNOW), **grow(1.8))]),
+        # Snow thrown up behind the back wheels while the car slides.
+        node(ids, "Drifting", [0, -1.8, rear + 0.6], euler=[-25, 180, 0], components=[particles(
+            ids, simulationSpace="World", shape="Box", shapeBoxSize=[width * 2, 0.2, 0.4], rateOverTime=70,
+            startLifetime=[0.35, 0.7], startSpeed=[2, 5], startSize=[0.35, 0.8], gravityModifier=0.5,
+            startColorMin=SNOW[0], startColorMax=SNOW[1], maxParticles=200, **fade(*SNOW), **grow(1.6))]),
+        node(ids, "Boost", [0, -1.2, rear], euler=[0, 180, 0], components=[particles(
+            ids, simulationSpace="World", shape="Cone", shapeAngle=12, shapeRadius=0.25, rateOverTime=90,
+            startLifetime=[0.15, 0.3], startSpeed=[6, 10], startSize=[0.4, 0.7], startColorMin="#FFFFFF",
+            startColorMax="#5FD3FF", blend="Additive", maxParticles=150, **fade("#FFFFFF", "#5FD3FF", "#2B59FF"),
+            **shrink(0.1))]),
+        node(ids, "Invisible", [0, -0.8, 0], components=[particles(
+            ids, shape="Sphere", shapeRadius=1.8, rateOverTime=30, startLifetime=[0.5, 0.9], startSpeed=[0.2, 0.8],
+            startSize=[0.2, 0.4], gravityModifier=-0.2, startColorMin="#FFFFFF", startColorMax="#C9B6FF",
+            blend="Additive", **fade("#FFFFFF", "#C9B6FF"), **shrink(0))]),
+    ]
+
+
+def explosion_parts(ids, car_id, model_parts, wheels):
+    """Pieces that fly when the car blows up: its wheels and a few body chunks,
+    each trailing smoke while it tumbles away from its first direction."""
+    body = M + "body_" + car_id
+    chunks = [("Chunk%d" % i, p) for i, p in enumerate([[-0.7, -1.0, 1.1], [0.7, -1.0, 1.1], [0, -0.6, -1.0]])]
+    out = []
+
+    def piece(name, pos, look):
+        smoke = node(ids, "Smoke", components=[particles(
+            ids, simulationSpace="World", shape="Sphere", shapeRadius=0.2, rateOverTime=25, startLifetime=[0.5, 0.9],
+            startSpeed=[0.2, 0.8], startSize=[0.4, 0.7], gravityModifier=-0.2, startColorMin="#6E6A66",
+            startColorMax="#3A3735", **fade("#FF9A3C", "#6E6A66", "#3A3735"), **grow(2.0))])
+        part = node(ids, name, pos, layer="Debris", components=[
+            comp(ids, "Rigidbody", mass=0.5),
+            comp(ids, "BoxCollider", size=[0.8, 0.6, 0.8]),
+            comp(ids, "SimpleCarParticles", draftThreshold=0.9, particlesDrifting=ref(smoke))],
+            children=[look, smoke])
+        out.append(part)
+
+    for name, pos in chunks:
+        piece(name, pos, mesh(ids, "Look", "rounded_box", body, [0, 0, 0], [0.9, 0.6, 0.9]))
+    for w in wheels[:2]:
+        p = w["transform"]["position"]
+        piece("Wheel", [p[0], -1.5, p[2]], mesh(ids, "Look", "cylinder", M + "wheel", [0, 0, 0], [0.9, 0.4, 0.9], euler=[0, 0, 90]))
+    return out
+
+
+def model(ids, car_id, kind):
+    body = M + "body_" + car_id
+    built = BUILDERS[kind](ids, body)
+    lean = built[3] if len(built) > 3 else None
+    parts, front, back = built[0], built[1], built[2]
+    if lean is None:
+        parts = parts + front + back  # a bike's wheels lean with its body
+    return parts, front, back, lean
+
+
+def engine(ids):
+    srcs = []
+    for name, clip, loop, awake in [("idle", "engine_idle", True, True), ("snow", "engine_run_snow", True, True),
+                                    ("ice", "engine_run_ice", True, True), ("drift", "drift", True, False),
+                                    ("explosion", "explosion", False, False)]:
+        srcs.append((name, comp(ids, "AudioSource", clip={"asset": "audio/" + clip}, loop=loop, playOnAwake=awake)))
+    s = dict(srcs)
+    return node(ids, "Engine", components=[c for _, c in srcs] + [comp(
+        ids, "EngineAudio", idleSound=ref(s["idle"]), runningSoundSnow=ref(s["snow"]), runningSoundIce=ref(s["ice"]),
+        drift=ref(s["drift"]), explosion=ref(s["explosion"]))])
+
+
+def game_template(car_id, kind, stats):
+    ids = Ids(1)
+    root_id, visuals_id, explosive_id = ids(), ids(), ids()
+    bike = kind == "rider"
+    controller = comp(ids, "NiboCarController", collidableLayers=["Default", "Ground", "Obstacle", "Enemy"], **stats)
+    sphere = node(ids, "Sphere", [0, 2, 0], tag="Player", layer="Player", components=[
+        comp(ids, "Rigidbody", useGravity=False, constraints="FreezeRotation", interpolation="Extrapolate",
+             collisionDetectionMode="ContinuousDynamic"),
+        comp(ids, "SphereCollider", radius=2),
+        comp(ids, "BoxCollider", size=[1.4 if bike else 2.4, 1.6, 4.2]),
+        controller])
+    parts, front, back, lean = model(ids, car_id, kind)
+    # Ahead of the car's own colliders, so a fireball never touches its car.
+    fire_point = node(ids, "FirePoint", [0, -1.0, 3.4])
+    fx = car_effects(ids, 4.4, bike)
+    container = node(ids, "Model", children=parts + [fire_point] + fx)
+    parts_root = node(ids, "Parts", children=explosion_parts(ids, car_id, parts, front + back))
+    fields = {"carController": ref(controller), "vehicleContainer": ref(container), "firePoint": ref(fire_point),
+              "wheelsFront": [ref(w) for w in front], "wheelsBack": [ref(w) for w in back]}
+    for field, o in zip(["particlesSideFriction", "particlesSideCollision", "particlesLanding", "particlesDrifting",
+                         "particlesBoost", "particlesInivisble"], fx):
+        fields[field] = ref(o)
+    if bike:
+        fields["vehicleBody"] = ref(lean)
+        fields["wheelsMaxTurnAngle"] = 28
+    root = {"id": root_id, "name": "Nibo" + car_id, "components": [
+        {"type": "NiboBikeVisuals" if bike else "NiboCarVisuals", "id": visuals_id, "fields": fields},
+        {"type": "NiboCarExplosiveBody", "id": explosive_id,
+         "fields": {"carController": ref(controller), "visuals": ref(container), "partsContainer": ref(parts_root)}}],
+        "children": [sphere, container, parts_root, engine(ids)]}
+    return scene(root)
+
+
+def ui_template(car_id, kind):
+    ids = Ids(1)
+    root_id, comp_id = ids(), ids()
+    parts, _, _, _ = model(ids, car_id, kind)
+    container = node(ids, "Model", children=parts)
+    return scene({"id": root_id, "name": "Nibo%sUI" % car_id,
+                  "components": [{"type": "NiboCarVisualUI", "id": comp_id, "fields": {"visual": ref(container)}}],
+                  "children": [container]})
+
+
+def menu_template(car_id, kind):
+    ids = Ids(1)
+    root_id, comp_id = ids(), ids()
+    parts, _, _, _ = model(ids, car_id, kind)
+    return scene({"id": root_id, "name": "Nibo%sMenu" % car_id,
+                  "components": [{"type": "NiboCarVisualMainMenu", "id": comp_id}],
+                  "children": [node(ids, "Model", children=parts)]})
+
+
+def material(name, spec):
+    return {"format": "vexo-material/1", "name": name.replace("/", "_"), "shader": spec.get("shader", "Standard"),
+            "color": spec["color"]}
+
+
+def write(path, data):
+    full = os.path.join(ROOT, "assets", path + ".json")
+    os.makedirs(os.path.dirname(full), exist_ok=True)
+    with open(full, "w") as f:
+        json.dump(data, f, ensure_ascii=False, separators=(",", ":"))
+        f.write("\n")
+
+
+def main():
+    for name, spec in SHARED_MATERIALS.items():
+        write("materials/cars/" + name, material("car_" + name, spec))
+    for name, spec in effects.MATERIALS.items():
+        write("materials/" + name, material(name, spec))
+    for car_id, kind, body, accent, stats in CARS:
+        write("materials/cars/body_" + car_id, material("car_body_" + car_id, {"color": body}))
+        write("materials/cars/accent_" + car_id, material("car_accent_" + car_id, {"color": accent}))
+        write("prefabs/cars/nibo_" + car_id, game_template(car_id, kind, stats))
+        write("prefabs/cars/nibo_%s_ui" % car_id, ui_template(car_id, kind))
+        write("prefabs/cars/nibo_%s_menu" % car_id, menu_template(car_id, kind))
+    for path, build in effects.PREFABS.items():
+        write(path, build())
+    print("%d cars, %d effect templates" % (len(CARS), len(effects.PREFABS)))
+
+
+if __name__ == "__main__":
+    main()
