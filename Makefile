@@ -10,7 +10,7 @@ BENCH_ONLY  ?=
 GENERATOR   := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
 WERROR      := $(if $(filter true 1 yes,$(CI)),ON,OFF)
 
-.PHONY: deps build play test bench fuzz validate clean
+.PHONY: deps build play test bench fuzz validate minimaps clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -26,6 +26,11 @@ play: build
 
 validate: build
 	./$(BUILD_DIR)/app/vexo --validate-assets
+
+# The stage select's pictures: every catalogue stage rendered from above
+# (under Xvfb when there is no display), and the catalogue pointed at them.
+minimaps: build
+	python3 tools/minimaps.py ./$(BUILD_DIR)/app/vexo
 
 $(TEST_DIR)/CMakeCache.txt:
 	cmake -S . -B $(TEST_DIR) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Debug -DVEXO_SANITIZE=ON -DVEXO_WERROR=$(WERROR) -DVEXO_TESTS=ON

@@ -39,6 +39,7 @@
 #include "game/course/SoundManager.h"
 #include "game/ui/stage/StageUITypes.h"
 #include "app/MenuSetup.h"
+#include "app/MinimapShot.h"
 #include "engine/scene/Reflect.h"
 #include "engine/storage/DeviceIdentifier.h"
 #include "engine/storage/PlayerPrefs.h"
@@ -210,6 +211,7 @@ int SetUpGame(Runner& runner, const GameServices& services) {
   }
   runner.AddSummarySource(RaceSummary::Current());
   runner.SetSceneStarter(&SceneManager::LoadSceneNow);
+  if (!config.minimap.empty()) UseMinimapShot(runner);
   return -1;
 }
 

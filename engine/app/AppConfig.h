@@ -18,6 +18,7 @@ struct AppConfig {
   std::string lang;
   std::string backend = "local";
   std::string screenshot;
+  std::string minimap;  // a picture of the scene from above (the game frames it); implies the screenshot
   std::string report;  // "" or "json"
   bool validateAssets = false;
   bool listStages = false;

@@ -50,6 +50,8 @@ ParseResult ParseCommandLine(int argc, char** argv) {
   app.add_option("--lang", c.lang, "override the device language")->check(CLI::IsMember({"ko", "en"}));
   app.add_option("--backend", c.backend, "leaderboard service: local or a URL");
   app.add_option("--screenshot", c.screenshot, "write the last frame as PNG");
+  auto* minimap = app.add_option("--minimap", c.minimap, "write a picture of the scene seen from above as PNG");
+  minimap->excludes(app.get_option("--screenshot"));
   app.add_option("--report", c.report, "print a summary of the run at exit")->check(CLI::IsMember({"json"}));
   app.add_flag("--validate-assets", c.validateAssets, "load every asset and report broken references");
   app.add_flag("--list-stages", c.listStages, "print the stage catalogue's scene names, one per line");
@@ -62,6 +64,14 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     result.exitCode = app.exit(e);
+  }
+  if (!result.exitCode && !c.minimap.empty()) {
+    if (c.headless) {
+      std::cerr << "--minimap needs a window (no GL with --headless)\n";
+      result.exitCode = 2;
+    }
+    c.screenshot = c.minimap;
+    if (!c.frames && !c.seconds) c.frames = 5;  // the scene has come up and been drawn from above
   }
   if (!result.exitCode && c.backend != "local" && c.backend.rfind("http://", 0) != 0 &&
       c.backend.rfind("https://", 0) != 0) {
