@@ -7,6 +7,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/Screen.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Layers.h"
@@ -17,8 +18,9 @@ namespace vexo {
 
 namespace {
 
-// Points of the road in the ground plane: the corners of every solid Ground collider.
-std::vector<Vector2> RoadOutline(World& world, Vector2& start) {
+// Points of the road in the ground plane: the corners of every solid Ground
+// collider; `lowest` is the height of the road's lowest underside.
+std::vector<Vector2> RoadOutline(World& world, Vector2& start, float& lowest) {
   const int ground = LayerMask::NameToLayer("Ground");
   std::vector<Vector2> points;
   bool first = true;
@@ -27,6 +29,7 @@ std::vector<Vector2> RoadOutline(World& world, Vector2& start) {
     for (Collider* collider : go->GetComponents<Collider>()) {
       if (collider->isTrigger() || !collider->enabled()) continue;
       const Bounds b = collider->bounds();
+      lowest = std::min(lowest, b.min().y);
       if (first) start = {b.center.x, b.center.z};
       first = false;
       for (float sx : {-1.0f, 1.0f}) {
@@ -74,8 +77,22 @@ class MinimapShot : public Behaviour {
 
   void Frame() {
     Vector2 start{0};
-    const std::vector<Vector2> points = RoadOutline(*world(), start);
+    float lowest = 1e30f;
+    const std::vector<Vector2> points = RoadOutline(*world(), start, lowest);
     if (points.empty()) return;
+    // Only the course: the valley, the far hills and what stands down there
+    // would hide the road's outline.
+    for (const auto& go : world()->objects()) {
+      if (!go->IsAlive()) continue;
+      for (Renderer* renderer : go->GetComponents<Renderer>()) {
+        if (renderer->bounds().max().y < lowest - 0.5f) renderer->SetEnabled(false);
+      }
+      // The sun straight overhead: every top face lit alike, no shadow beside the road.
+      for (Light* light : go->GetComponents<Light>()) {
+        light->shadows = LightShadows::None;
+        light->transform()->SetRotation(Quat::Euler(90, 0, 0));
+      }
+    }
     Vector2 across = LongestAxis(points);
     Vector2 up{-across.y, across.x};
     float minA = 1e30f, maxA = -1e30f, minU = 1e30f, maxU = -1e30f;
@@ -99,7 +116,6 @@ class MinimapShot : public Behaviour {
 
     RenderSettingsData& settings = RenderSettings::Get();
     settings.fog = false;
-    settings.shadowDistance = 2 * halfHeight * aspect + 100;
 
     GameObject* eye = GameObject::Create("MinimapCamera");
     eye->SetTag("MainCamera");
@@ -112,7 +128,7 @@ class MinimapShot : public Behaviour {
     overhead_->nearClipPlane = 1;
     overhead_->farClipPlane = 800;
     overhead_->clearFlags = CameraClearFlags::SolidColor;
-    overhead_->backgroundColor = Color(0.16f, 0.20f, 0.28f, 1);
+    overhead_->backgroundColor = Color(0.11f, 0.145f, 0.25f, 1);  // the stage card's inset
   }
 
   Camera* overhead_ = nullptr;

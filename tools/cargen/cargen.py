@@ -162,7 +162,8 @@ def ui_template(car_id, kind):
     ids = Ids(1)
     root_id, comp_id = ids(), ids()
     parts, _, _, _ = model(ids, car_id, kind)
-    container = node(ids, "Model", children=parts)
+    # The shop's turntable looks at its centre: the car stands on it, a little smaller.
+    container = node(ids, "Model", [0, 0.7, 0], scale=[0.85, 0.85, 0.85], children=parts)
     return scene({"id": root_id, "name": "Nibo%sUI" % car_id,
                   "components": [{"type": "NiboCarVisualUI", "id": comp_id, "fields": {"visual": ref(container)}}],
                   "children": [container]})

@@ -80,8 +80,8 @@ def level_select_page():
     ], False)
     stage_card = card("StageCard", rect((0.5, 0.5), (0, 0), (640, 420)), [
         obj("MapFrame", [rect((0.5, 1), (0, -22), (596, 170), pivot=(0.5, 1)), image(PANEL_RAISED, "ui/panel", sliced=True)], [
-            obj("Map", [stretch((8, 8, 8, 8)), image("#FFFFFF22", "ui/panel", sliced=True, cid=mapimg)]),
-            icon("Road", "car", "#FFFFFF55", r=rect((0.5, 0.5), (0, 0), (120, 120))),
+            # The stage's picture from above (make minimaps), drawn as it is.
+            obj("Map", [stretch((8, 8, 8, 8)), image("#FFFFFF", "ui/panel", sliced=True, cid=mapimg)]),
         ]),
         label("StageName", "", size=40, font=FONT_TITLE, r=rect((0.5, 0.5), (0, 12), (600, 56)), cid=stage_name),
         normal_face, tutorial_face,
