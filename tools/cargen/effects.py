@@ -30,21 +30,26 @@ def fireball_burst():
         startColorMin=FIRE[0], startColorMax=FIRE[2], blend="Additive", **fade(*FIRE), **shrink(0.2)))
 
 
+def projectile(name, ids, ball, capacity, radius, speed, trail, hits, life, tag=None):
+    """A pooled straight-flying projectile dragging `trail`, with its hit parts `hits`."""
+    return scene(node(ids, name, tag=tag, layer="Projectile", oid=1, components=[
+        comp(ids, "Poolable", initialPoolCapacity=capacity),
+        comp(ids, "SphereCollider", radius=radius, isTrigger=True),
+        comp(ids, "Rigidbody", isKinematic=True, useGravity=False),
+        comp(ids, "LinearProjectile", acceleration=speed, startSpeed=speed),
+        comp(ids, "ProjectileEffect", trailTemplate={"asset": trail}, followTransform=ref(ball))]
+        + hits + [comp(ids, "SelfDesctruction", time=life)], children=[ball]))
+
+
 def fireball():
     """The fireball skill's projectile: flies straight, damages what it hits, bursts."""
     ids = Ids(2)  # 1 is the root
     ball = mesh(ids, "Ball", "sphere", "materials/effects/fireball", [0, 0, 0], [0.9, 0.9, 0.9], children=[
         mesh(ids, "Core", "sphere", "materials/effects/fireball_core", [0, 0, 0.1], [0.7, 0.7, 0.7])])
-    return scene(node(ids, "Fireball", layer="Projectile", oid=1, components=[
-        comp(ids, "Poolable", initialPoolCapacity=3),
-        comp(ids, "SphereCollider", radius=0.6, isTrigger=True),
-        comp(ids, "Rigidbody", isKinematic=True, useGravity=False),
-        comp(ids, "LinearProjectile", acceleration=90, startSpeed=90),
-        comp(ids, "ProjectileEffect", trailTemplate={"asset": "prefabs/effects/fireball_trail"}, followTransform=ref(ball)),
+    return projectile("Fireball", ids, ball, 3, 0.6, 90, "prefabs/effects/fireball_trail", [
         # A damager without a hit effect deals no damage: the sparks are its effect.
         comp(ids, "Damager", damage=2, collisionParticles={"asset": "prefabs/course/hit_spark"}),
-        comp(ids, "ECollisionEffect", collisionParticles={"asset": "prefabs/effects/fireball_burst"}),
-        comp(ids, "SelfDesctruction", time=1.4)], children=[ball]))
+        comp(ids, "ECollisionEffect", collisionParticles={"asset": "prefabs/effects/fireball_burst"})], 1.4)
 
 
 def shell_trail():
@@ -66,16 +71,10 @@ def turret_shell():
     """The turrets' shell: blows up the car, damages targets, smokes and splashes."""
     ids = Ids(2)  # 1 is the root
     ball = mesh(ids, "Ball", "sphere", "materials/course/shell", [0, 0, 0], [0.5, 0.5, 0.5])
-    return scene(node(ids, "TurretShell", tag="Obstacle", layer="Projectile", oid=1, components=[
-        comp(ids, "Poolable", initialPoolCapacity=8),
-        comp(ids, "SphereCollider", radius=0.3, isTrigger=True),
-        comp(ids, "Rigidbody", isKinematic=True, useGravity=False),
-        comp(ids, "LinearProjectile", acceleration=16, startSpeed=16),
-        comp(ids, "ProjectileEffect", trailTemplate={"asset": "prefabs/effects/shell_trail"}, followTransform=ref(ball)),
+    return projectile("TurretShell", ids, ball, 8, 0.3, 16, "prefabs/effects/shell_trail", [
         comp(ids, "Damager", damage=1, collisionParticles={"asset": "prefabs/course/hit_spark"}),
         comp(ids, "ESplashDamager", collisionParticles={"asset": "prefabs/effects/shell_splash"}),
-        comp(ids, "BombOnHit"),
-        comp(ids, "SelfDesctruction", time=3)], children=[ball]))
+        comp(ids, "BombOnHit")], 3, tag="Obstacle")
 
 
 def blink_flash():

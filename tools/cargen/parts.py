@@ -1,15 +1,9 @@
 """Scene-file building blocks for the car and effect templates (vexo-scene/1)."""
+import os
+import sys
 
-
-class Ids:
-    """Object and component ids, unique inside one template file."""
-
-    def __init__(self, start=1):
-        self.next = start
-
-    def __call__(self):
-        self.next += 1
-        return self.next - 1
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "ui-authoring"))
+from vexo_ui import Ids  # noqa: E402,F401  ids unique inside one file, as the UI files have them
 
 
 def r(v):
