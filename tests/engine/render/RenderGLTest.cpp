@@ -32,6 +32,19 @@ class RenderGLTest : public ::testing::Test {
   }
   void TearDown() override { RenderSettings::Reset(); }
 
+  // Ambient light 0.3 without fog, and the main camera 8 m up and 12 m back, looking at the origin.
+  Camera* OverTheStage() {
+    auto& s = RenderSettings::Get();
+    s.ambientLight = {0.3f, 0.3f, 0.3f, 1};
+    s.fog = false;
+    GameObject* camGo = GameObject::Create("Camera");
+    camGo->SetTag("MainCamera");
+    auto* cam = camGo->AddComponent<Camera>();
+    camGo->transform()->SetPosition({0, 8, -12});
+    camGo->transform()->SetEulerAngles({33.690068f, 0, 0});
+    return cam;
+  }
+
   GameObject* Shape(const char* mesh, Vector3 pos, Vector3 scale, std::shared_ptr<Material> mat) {
     GameObject* go = GameObject::Create(mesh);
     go->transform()->SetPosition(pos);
@@ -82,15 +95,8 @@ class RenderGLTest : public ::testing::Test {
 };
 
 TEST_F(RenderGLTest, LitShadowedAndTransparentRegionsHaveTheirColours) {
-  auto& s = RenderSettings::Get();
-  s.ambientLight = {0.3f, 0.3f, 0.3f, 1};
-  s.fog = false;
-
-  GameObject* camGo = GameObject::Create("Camera");
-  camGo->SetTag("MainCamera");
-  auto* cam = camGo->AddComponent<Camera>();
-  camGo->transform()->SetPosition({0, 8, -12});
-  camGo->transform()->SetEulerAngles({33.690068f, 0, 0});  // looking at the origin
+  const auto& s = RenderSettings::Get();
+  Camera* cam = OverTheStage();
 
   GameObject* sun = GameObject::Create("Sun");
   auto* light = sun->AddComponent<Light>();
@@ -141,14 +147,7 @@ TEST_F(RenderGLTest, LitShadowedAndTransparentRegionsHaveTheirColours) {
 // drawn over them: a moving box's shadow follows it without leaving a trace,
 // and a caster that stops, or a still one that is moved, is shown where it is.
 TEST_F(RenderGLTest, ShadowsFollowMovingCastersAndStillOnesAfterTheyMove) {
-  auto& s = RenderSettings::Get();
-  s.ambientLight = {0.3f, 0.3f, 0.3f, 1};
-  s.fog = false;
-  GameObject* camGo = GameObject::Create("Camera");
-  camGo->SetTag("MainCamera");
-  auto* cam = camGo->AddComponent<Camera>();
-  camGo->transform()->SetPosition({0, 8, -12});
-  camGo->transform()->SetEulerAngles({33.690068f, 0, 0});
+  Camera* cam = OverTheStage();
   GameObject* sun = GameObject::Create("Sun");
   auto* light = sun->AddComponent<Light>();
   light->shadowStrength = 1;

@@ -69,6 +69,19 @@ class RenderTest : public UIFixture {
     }
     return n;
   }
+  // Draws the world's UI on black into the 1280 x 720 window and reads it back.
+  void DrawAndReadBack(UIRenderer& renderer) {
+    UIDrawList list;
+    world.GetOrAddSystem<UISystem>().BuildDrawList(list);
+    glViewport(0, 0, 1280, 720);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    renderer.Draw(list, 1280, 720);
+    glFinish();
+    pixels = ReadPixelsRGBA(1280, 720);
+    ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  }
+
   std::vector<std::uint8_t> pixels;
 };
 
@@ -137,15 +150,7 @@ TEST_F(RenderTest, SceneWithTextFillButtonSliderAndInputFieldDraws) {
       "<line-height=1>");
 
   UIRenderer renderer;
-  UIDrawList list;
-  world.GetOrAddSystem<UISystem>().BuildDrawList(list);
-  glViewport(0, 0, 1280, 720);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
-  renderer.Draw(list, 1280, 720);
-  glFinish();
-  pixels = ReadPixelsRGBA(1280, 720);
-  ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  ASSERT_NO_FATAL_FAILURE(DrawAndReadBack(renderer));
 
   // The picture, for people: written top row first.
   EXPECT_TRUE(WritePixelsPng("ui_scene.png", pixels, 1280, 720));
@@ -205,15 +210,7 @@ TEST_F(RenderTest, MeshGraphicDrawsALitBox) {
   g->SetMaterial(paint, 0);
 
   UIRenderer renderer;
-  UIDrawList list;
-  world.GetOrAddSystem<UISystem>().BuildDrawList(list);
-  glViewport(0, 0, 1280, 720);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
-  renderer.Draw(list, 1280, 720);
-  glFinish();
-  pixels = ReadPixelsRGBA(1280, 720);
-  ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  ASSERT_NO_FATAL_FAILURE(DrawAndReadBack(renderer));
   EXPECT_TRUE(WritePixelsPng("ui_mesh.png", pixels, 1280, 720));
 
   const Pixel back = At(20, 20);

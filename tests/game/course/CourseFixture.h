@@ -26,14 +26,19 @@
 
 namespace vexo {
 
+// The game's assets, types and layers, with physics and silent audio in `world`.
+inline void PrepareCourseWorld(World& world) {
+  AssetDatabase::SetRoot(std::string(VEXO_SOURCE_DIR) + "/assets");
+  RegisterGameTypes();
+  LoadPhysicsSettings();
+  InstallPhysics(world);
+  InstallAudio(world, true);
+}
+
 class CourseFixture : public testing::Test {
  protected:
   void SetUp() override {
-    AssetDatabase::SetRoot(std::string(VEXO_SOURCE_DIR) + "/assets");
-    RegisterGameTypes();
-    LoadPhysicsSettings();
-    InstallPhysics(world);
-    InstallAudio(world, true);
+    PrepareCourseWorld(world);
     InstallTweens(world);
     previousSink_ = Log::SetSink([this](Log::Level level, const std::string& m) {
       if (level == Log::Level::Error) errors.push_back(m);

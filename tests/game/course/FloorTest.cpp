@@ -27,6 +27,7 @@
 #include "game/course/SFXObject.h"
 #include "game/course/SwitchObject.h"
 #include "game/course/TeleportFloor.h"
+#include "tests/game/course/CourseFixture.h"
 #include "game/car/NiboCarCamera.h"
 #include "game/core/CoreTypes.h"
 #include "game/core/PoolManager.h"
@@ -44,11 +45,7 @@ const Vector3 kParking{0, 2, -60};
 class FloorTest : public testing::Test {
  protected:
   void SetUp() override {
-    AssetDatabase::SetRoot(std::string(VEXO_SOURCE_DIR) + "/assets");
-    RegisterGameTypes();
-    LoadPhysicsSettings();
-    InstallPhysics(world);
-    InstallAudio(world, true);
+    PrepareCourseWorld(world);
 
     GameObject* ground = GameObject::Create("Ground");
     ground->transform()->SetPosition({0, -0.5f, 0});
