@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/GameTypes.h"
 #include "engine/assets/Assets.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/audio/AudioSystem.h"
@@ -22,7 +23,6 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/World.h"
-#include "game/car/CarTypes.h"
 #include "game/car/NiboCarController.h"
 #include "game/car/NiboCarVisuals.h"
 
@@ -37,12 +37,7 @@ int main(int argc, char** argv) {
   }
   AssetDatabase::SetRoot(VEXO_ASSETS_DIR);
   World world;
-  RegisterSceneTypes();
-  RegisterPhysicsTypes();
-  RegisterRenderTypes();
-  RegisterAudioTypes();
-  RegisterAssetsTypes();
-  RegisterCarTypes();
+  RegisterGameTypes();
   LoadPhysicsSettings();
   InstallPhysics(world);
   InstallAudio(world, true);

@@ -12,6 +12,7 @@
 
 #include "engine/assets/Assets.h"
 #include "engine/assets/Prefab.h"
+#include "app/GameTypes.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Random.h"
 #include "engine/physics/Collider.h"
@@ -20,20 +21,15 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/World.h"
 #include "engine/tween/Tween.h"
-#include "game/car/CarTypes.h"
 #include "game/car/NiboCarController.h"
 #include "game/car/NiboCarVisuals.h"
-#include "game/core/CoreTypes.h"
 #include "game/core/PoolManager.h"
 #include "game/core/Poolable.h"
 #include "game/course/AttackAffector.h"
 #include "game/course/BoosterFloor.h"
-#include "game/course/CourseTypes.h"
 #include "game/course/PlatformMovement.h"
 #include "game/course/PlatformRotate.h"
 #include "game/race/RaceCarMotion.h"
-#include "game/race/RaceTypes.h"
-#include "game/stage/StageTypes.h"
 
 using namespace vexo;
 
@@ -132,16 +128,7 @@ int main(int argc, char** argv) {
     if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) seconds = std::max(1.0f, float(std::atof(argv[++i])));
   }
   AssetDatabase::SetRoot(VEXO_ASSETS_DIR);
-  RegisterSceneTypes();
-  RegisterPhysicsTypes();
-  RegisterRenderTypes();
-  RegisterAudioTypes();
-  RegisterAssetsTypes();
-  RegisterRaceTypes();
-  RegisterCarTypes();
-  RegisterStageTypes();
-  RegisterCoreTypes();
-  RegisterCourseTypes();
+  RegisterGameTypes();
   LoadPhysicsSettings();
 
   const int frames = int(seconds * 60);
