@@ -17,6 +17,7 @@
 #include "game/ui/GameUITypes.h"
 #include "game/ui/menu/MenuTypes.h"
 #include "game/ui/stage/StageUITypes.h"
+#include "game/ui/tutorial/TutorialUITypes.h"
 
 namespace vexo {
 
@@ -37,6 +38,7 @@ void RegisterGameTypes() {
   RegisterCarTypes();
   RegisterGameUITypes();
   RegisterStageUITypes();
+  RegisterTutorialUITypes();
   RegisterMenuTypes();
   RegisterCourseTypes();
   RegisterServiceTypes();

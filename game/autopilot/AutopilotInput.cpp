@@ -46,12 +46,26 @@ void AutopilotInput::SetTextInputRect(int x, int y, int w, int h) {
 
 void AutopilotInput::Poll(InputFrame& frame) {
   if (device_) device_->Poll(frame);
+  const RaceHost* host = RaceHost::Current();
   if (quitAfterFinish_) {
-    const RaceHost* host = RaceHost::Current();
     const bool over = host && (host->CurrentGameState() == GameState::Win || host->CurrentGameState() == GameState::GameOver);
-    framesSinceFinish_ = over ? framesSinceFinish_ + 1 : 0;
+    // A stage that leaves by itself after its finish (the tutorial) takes its
+    // host along: the count goes on until a new race is under way.
+    const bool left = !host && framesSinceFinish_ > 0;
+    framesSinceFinish_ = over || left ? framesSinceFinish_ + 1 : 0;
     // Two seconds at the headless frame rate: the finish is saved and reported by then.
     if (framesSinceFinish_ >= 120) frame.quit = true;
+  }
+  // The tutorial's instruction pages turn with Return once their next button shows.
+  if (host && host->CurrentGameState() == GameState::Tutorial) {
+    pressPage_ = !pressPage_;  // a key press every other frame
+    if (pressPage_) {
+      frame.Hold(KeyCode::Return);
+    } else {
+      frame.Release(KeyCode::Return);
+    }
+  } else {
+    pressPage_ = false;
   }
   const RacingLine* line = RacingLine::Active();
   if (line != line_) {  // a new stage: start from its first point

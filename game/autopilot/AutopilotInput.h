@@ -1,7 +1,8 @@
 #pragma once
 // An input source that drives like a player: it holds the throttle key and
 // moves the controller stick, aiming along the stage's racing line, and taps
-// the skill keys where the line says so. What the device (or nothing, in a
+// the skill keys where the line says so; it turns the tutorial's pages with
+// Return. What the device (or nothing, in a
 // headless run) reports is passed through first, so Escape and the window
 // still work; the autopilot's own driving replaces the player's.
 #include <memory>
@@ -42,6 +43,7 @@ class AutopilotInput : public InputSource {
   float throttle_ = 0, steering_ = 0;
   bool quitAfterFinish_ = false;
   int framesSinceFinish_ = 0;
+  bool pressPage_ = false;  // Return held this frame, to turn a tutorial page
 };
 
 }  // namespace vexo

@@ -1,6 +1,7 @@
 #include "game/car/SurfaceTip.h"
 
 #include "game/car/NiboCarController.h"
+#include "game/race/RaceCar.h"
 #include "game/race/RaceServices.h"
 
 namespace vexo {
@@ -32,6 +33,8 @@ void SurfaceTip::Start() {
 }
 
 void SurfaceTip::SetCar(NiboCarController* c) { car.Reset(c); }
+
+void SurfaceTip::SetCar(RaceCar& raceCar) { SetCar(raceCar.gameObject()->GetComponentInChildren<NiboCarController>(true)); }
 
 void SurfaceTip::EnabledText(bool enabled) {
   if (surfaceTypeTMP) surfaceTypeTMP->SetEnabled(enabled);

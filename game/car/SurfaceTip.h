@@ -6,18 +6,21 @@
 
 #include "engine/ui/Text.h"
 #include "game/car/NiboCarSurfaceParameters.h"
+#include "game/race/RaceTutorial.h"
 
 namespace vexo {
 
 class NiboCarController;
 
-class SurfaceTip : public Behaviour {
+class SurfaceTip : public RaceSurfaceTip {
  public:
   static void Reflect(FieldTable<SurfaceTip>& t);
   void Start() override;
   void SetCar(NiboCarController* c);
-  void EnabledText(bool enabled);
-  void DisplayDescription();
+  // The car's controller among the car's objects.
+  void SetCar(RaceCar& raceCar) override;
+  void EnabledText(bool enabled) override;
+  void DisplayDescription() override;
 
   Ref<Text> surfaceTypeTMP;
   Ref<Text> surfaceDescptionTMP;

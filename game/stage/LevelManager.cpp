@@ -72,16 +72,24 @@ void LevelManager::FirstFrame() {
   if (!testMode && saveManager) {
     if (const StageSaveState* save = gm.GetLevelSaveForCurrentScene()) saveManager->InitalizeBlueCube(*save);
   }
+  if (!PlaceSelectedCar(gm)) return;
 
+  if (timer) {
+    if (const LevelList::Item item = gm.GetCurrentSceneLevelItem()) timer->SetTimeLimits(item->timeLimits);
+  }
+  Timer::OnResetTimer();
+}
+
+bool LevelManager::PlaceSelectedCar(GameManager& gm) {
   const NiboCarList::Car carData = gm.GetSelectedCar();
-  if (!carData) return;
+  if (!carData) return false;
   const auto prefab = carData->mCar.Get();
-  if (!prefab) return;
+  if (!prefab) return false;
   GameObject* carObject = Instantiate(*prefab);
   RaceCar* car = carObject->GetComponentInChildren<RaceCar>(true);
   if (!car) {
     Log::Error("car template '" + prefab->path() + "' has no RaceCar component");
-    return;
+    return false;
   }
   m_Car = car;
   car->initalize();
@@ -92,11 +100,7 @@ void LevelManager::FirstFrame() {
   explodeConn_ = ScopedConnection(car->OnExplode, car->OnExplode.Subscribe(this, [this] { ExplodeCar(); }));
   engineAudio = carObject->GetComponentInChildren<RaceEngineAudio>(true);
   LazyLoad(*carData);
-
-  if (timer) {
-    if (const LevelList::Item item = gm.GetCurrentSceneLevelItem()) timer->SetTimeLimits(item->timeLimits);
-  }
-  Timer::OnResetTimer();
+  return true;
 }
 
 void LevelManager::LazyLoad(const NiboCarDataSet& carData) {
@@ -228,6 +232,14 @@ Routine LevelManager::DisplayGameOverScreen() {
 void LevelManager::RestartGame() { StartRoutine(LazyRestart()); }
 
 Routine LevelManager::LazyRestart() {
+  co_await PutCarBack();
+  if (timer) timer->CanvasEnabled(true);
+  if (m_Currency) m_Currency->RePosition();
+  RaceSummary::Current().RecordRestart();
+  SetGameState(GameState::Intro);
+}
+
+Routine LevelManager::PutCarBack() {
   if (m_Car) m_Car->restore();
   if (m_Camera) m_Camera->SetFollowObject(false);
   if (saveManager) saveManager->RespawnEnmies();
@@ -241,10 +253,6 @@ Routine LevelManager::LazyRestart() {
     m_Camera->SetFollowObject(true);
   }
   if (mobileInput) mobileInput->Respawned();
-  if (timer) timer->CanvasEnabled(true);
-  if (m_Currency) m_Currency->RePosition();
-  RaceSummary::Current().RecordRestart();
-  SetGameState(GameState::Intro);
 }
 
 }  // namespace vexo

@@ -25,6 +25,7 @@
 namespace vexo {
 
 class CurrencyInGame;
+class GameManager;
 class SavePointManager;
 class Timer;
 struct NiboCarDataSet;
@@ -97,6 +98,12 @@ class LevelManager : public Singleton<LevelManager>, public RaceHost {
 
  protected:
   Routine DisplayGameOverScreen();
+  // Clones the selected car, hands it to the checkpoints, the camera and the
+  // controls, and listens to its explosion. False when there is no car to place.
+  bool PlaceSelectedCar(GameManager& gm);
+  // Gathers the exploded car and shows it again at the last checkpoint with
+  // that section respawned; the caller brings its displays back.
+  Routine PutCarBack();
 
  private:
   ScopedConnection explodeConn_;

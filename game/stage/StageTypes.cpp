@@ -6,6 +6,7 @@
 #include "game/stage/LevelManager.h"
 #include "game/stage/SavePointManager.h"
 #include "game/stage/Timer.h"
+#include "game/stage/TutorialManager.h"
 #include "game/wallet/WalletTypes.h"
 
 namespace vexo {
@@ -14,6 +15,7 @@ void RegisterStageTypes() {
   RegisterRaceTypes();  // stage scenes hold the course reset components
   RegisterWalletTypes();  // and the wallet with its panel
   RegisterComponent<LevelManager>("LevelManager");
+  RegisterComponent<TutorialManager>("TutorialManager");
   RegisterComponent<SceneLoader>("SceneLoader");  // every stage has its loader
   RegisterComponent<Timer>("Timer");
   RegisterComponent<DisplayLapTime>("DisplayLapTime");

@@ -315,8 +315,9 @@ TEST_F(VexoRun, AutopilotFinishesEveryCatalogueStageTheSameWayTwice) {
     }
     const nlohmann::json& report = reports[0];
     ASSERT_EQ(report.value("finished", false), true) << scene << ": " << report.dump();
+    // The tutorial has no clock and no crown times.
     const auto& limits = levels[i]["timeLimits"];
-    EXPECT_LE(report["lapTime"].get<double>(), limits.back().get<double>()) << scene;
+    if (!limits.empty()) EXPECT_LE(report["lapTime"].get<double>(), limits.back().get<double>()) << scene;
     EXPECT_EQ(reports[1], report) << scene;
   }
 }

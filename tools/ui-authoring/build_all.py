@@ -5,6 +5,7 @@ import menus
 import prefabs
 import skill_icons
 import stage_ui
+import tutorial_ui
 
 prefabs.main()
 gallery.main()
@@ -14,3 +15,4 @@ menus.title_scene()
 menus.shop_item_prefab()
 menus.rank_row_prefab()
 main_menu.main_scene()
+tutorial_ui.main()  # the clips; tools/stagegen/tutorial.py writes the Tutorial scene

@@ -224,6 +224,31 @@ void PaintMedal(Painter& p) {
   p.Fill([](V q) { return Ring(Circle(q, {0, -0.28f}, 0.46f), 0.04f); }, Grey(0.78f));
 }
 
+// A car seen from above, nose up: the tutorial's demonstrations drive it.
+void PaintCarTop(Painter& p) {
+  for (float x : {-0.44f, 0.44f}) {
+    for (float y : {-0.5f, 0.46f}) p.Fill([x, y](V q) { return RoundBox(q, {x, y}, {0.12f, 0.2f}, 0.06f); }, Grey(0.2f));
+  }
+  p.Fill([](V q) { return RoundBox(q, {0, 0}, {0.4f, 0.86f}, 0.3f); }, kWhite);
+  p.Fill([](V q) { return RoundBox(q, {0, 0.22f}, {0.3f, 0.14f}, 0.08f); }, Grey(0.25f));
+  p.Fill([](V q) { return RoundBox(q, {0, -0.5f}, {0.28f, 0.08f}, 0.05f); }, Grey(0.3f));
+  p.Fill([](V q) { return RoundBox(q, {0, -0.12f}, {0.3f, 0.2f}, 0.1f); }, Grey(0.88f));
+}
+
+// A pointing hand, fingertip at the top: the tutorial's demonstrations press the controls with it.
+void PaintFinger(Painter& p) {
+  auto hand = [](V q) {
+    float index = Capsule(q, {-0.06f, -0.2f}, {-0.06f, 0.74f}, 0.17f);
+    float palm = RoundBox(q, {0.12f, -0.46f}, {0.4f, 0.36f}, 0.22f);
+    float knuckles = std::min(Circle(q, {0.22f, -0.12f}, 0.16f), Circle(q, {0.46f, -0.2f}, 0.15f));
+    float thumb = Capsule(q, {-0.22f, -0.5f}, {-0.5f, -0.16f}, 0.14f);
+    return Union(Union(index, palm), Union(knuckles, thumb));
+  };
+  p.Fill([hand](V q) { return hand(q) - 0.07f; }, Grey(0.25f));
+  p.Fill(hand, kWhite);
+  p.Fill([](V q) { return Capsule(q, {-0.06f, 0.5f}, {-0.06f, 0.66f}, 0.07f); }, Grey(0.86f));
+}
+
 void PaintShadow(Painter& p) {
   p.Fill([](V q) { return RoundBox(q, {0, 0}, {0.62f, 0.62f}, 0.3f); }, Grey(0, 0.55f), 0.5f);
 }
@@ -291,6 +316,8 @@ const std::map<std::string, Recipe>& Recipes() {
     icon("video", PaintVideo);
     icon("book", PaintBook);
     icon("medal", PaintMedal);
+    icon("finger", PaintFinger);
+    icon("car_top", PaintCarTop);
     // Medals of the first three leaderboard rows, in their metal colours.
     const Color metals[3] = {{1.0f, 0.78f, 0.22f, 1}, {0.8f, 0.84f, 0.9f, 1}, {0.86f, 0.55f, 0.33f, 1}};
     for (int i = 0; i < 3; ++i) {
