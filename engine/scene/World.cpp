@@ -460,7 +460,7 @@ void World::RunFrame(double realDeltaSeconds) {
   MakeCurrent();
   time_.frameCount++;
 
-  for (auto& s : systems_) s->PollInput();
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->PollInput();
 
   const double unscaled = std::min<double>(std::max(0.0, realDeltaSeconds), time_.maximumDeltaTime);
   const double scaled = unscaled * double(time_.timeScale);
@@ -472,6 +472,8 @@ void World::RunFrame(double realDeltaSeconds) {
 
   ProcessStarts();
 
+  // Systems are walked by index: a callback may add one (a tween started by a
+  // trigger creates the tween system), which moves the list.
   time_.fixedAccumulator += scaled;
   const double step = time_.fixedDeltaTime;
   while (time_.fixedAccumulator >= step - 1e-7) {
@@ -479,31 +481,31 @@ void World::RunFrame(double realDeltaSeconds) {
     time_.fixedTime += step;
     time_.inFixedTimeStep = true;
     RunTicks(kFixedUpdate);
-    for (auto& s : systems_) s->PhysicsStep(float(step));
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->PhysicsStep(float(step));
     time_.fixedStepCount++;
     routines_.ResumeAfterFixedStep();
     time_.inFixedTimeStep = false;
   }
   if (time_.fixedAccumulator < 0) time_.fixedAccumulator = 0;
-  for (auto& s : systems_) s->AfterPhysicsSteps();
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->AfterPhysicsSteps();
 
   ProcessStarts();
   RunTicks(kUpdate);
   routines_.ResumeAfterUpdate();
   routines_.FireInvokes();
   ProcessTimedDestroys();
-  for (auto& s : systems_) s->AfterUpdate();
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->AfterUpdate();
 
   RunTicks(kLateUpdate);
-  for (auto& s : systems_) s->AfterLateUpdate();
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->AfterLateUpdate();
 
-  for (auto& s : systems_) s->Render();
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Render();
 
   ProcessDestroys();
   auto endCalls = std::move(endOfFrame_);
   endOfFrame_.clear();
   for (auto& fn : endCalls) fn();
-  for (auto& s : systems_) s->EndFrame();
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->EndFrame();
   ProcessDestroys();
 }
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -231,10 +232,11 @@ TEST_F(VexoRun, RecordedRunFinishesTheTestStageAndSavesTheBestScore) {
     vexo::KeyValueStore store(saveDir / vexo::KeyValueStore::kFileName);
     ASSERT_TRUE(store.HasKey("LevelSave"));
     auto levels = vexo::SerializableHelper::Deserialize<vexo::LevelState>(store.GetString("LevelSave"));
-    // One record per catalogue stage; TestStage is the first.
-    ASSERT_FALSE(levels.hasPlayedStages.empty());
-    const vexo::StageSaveState& stage = levels.hasPlayedStages[0];
-    EXPECT_EQ(stage.id, "1");
+    // One record per catalogue stage; TestStage's id is "1".
+    auto record = std::find_if(levels.hasPlayedStages.begin(), levels.hasPlayedStages.end(),
+                               [](const vexo::StageSaveState& s) { return s.id == "1"; });
+    ASSERT_NE(record, levels.hasPlayedStages.end());
+    const vexo::StageSaveState& stage = *record;
     EXPECT_TRUE(stage.isCompleted);
     EXPECT_EQ(stage.score, vexo::Timer::GetTimeScore(lapTime));
     EXPECT_EQ(stage.crown, 0);
@@ -266,14 +268,16 @@ TEST_F(VexoRun, CarPinnedAgainstTheWallReversesFreeAndFinishes) {
 }
 
 // From the title: once the save is loaded and the login answered, a key
-// press opens the main menu (a first run would open the tutorial; this build
-// has none), where the title's game manager carries on.
-TEST_F(VexoRun, TitleKeyPressOpensTheMainMenu) {
-  RunResult run = RunVexo("--headless --input " + std::string(VEXO_TEST_DATA) + "/TitleToMenuRun.jsonl --frames 300 --report json " +
-                          SaveFlag());
-  ASSERT_EQ(run.exitCode, 0) << run.output;
-  nlohmann::json report = LastJson(run.output);
-  EXPECT_EQ(report["scene"], "Main") << run.output;
+// press opens the tutorial on the game's first start and the main menu on
+// every later one, where the title's game manager carries on.
+TEST_F(VexoRun, TitleKeyPressOpensTheTutorialFirstThenTheMainMenu) {
+  const std::string args =
+      "--headless --input " + std::string(VEXO_TEST_DATA) + "/TitleToMenuRun.jsonl --frames 300 --report json " + SaveFlag();
+  for (const char* expected : {"Tutorial", "Main"}) {
+    RunResult run = RunVexo(args);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(LastJson(run.output)["scene"], expected) << run.output;
+  }
   vexo::KeyValueStore store(saveDir / vexo::KeyValueStore::kFileName);
   auto levels = vexo::SerializableHelper::Deserialize<vexo::LevelState>(store.GetString("LevelSave"));
   EXPECT_FALSE(levels.hasPlayedStages.empty()) << "the title's game manager made the stage records";
@@ -317,7 +321,9 @@ TEST_F(VexoRun, AutopilotFinishesEveryCatalogueStageTheSameWayTwice) {
     ASSERT_EQ(report.value("finished", false), true) << scene << ": " << report.dump();
     // The tutorial has no clock and no crown times.
     const auto& limits = levels[i]["timeLimits"];
-    if (!limits.empty()) EXPECT_LE(report["lapTime"].get<double>(), limits.back().get<double>()) << scene;
+    if (!limits.empty()) {
+      EXPECT_LE(report["lapTime"].get<double>(), limits.back().get<double>()) << scene;
+    }
     EXPECT_EQ(reports[1], report) << scene;
   }
 }

@@ -27,11 +27,16 @@ std::string RunCommand(const std::string& command, int& exitCode) {
 
 // The game itself, headless, from the title through a recorded finish of the
 // test stage with --backend pointing at a real vexo-backend: the title logs
-// in and the finish lands on the stage's board.
+// in and the finish lands on the stage's board. The player has started the
+// game before (so the title opens the menu, not the tutorial) and steps from
+// the tutorial's card to the test stage's.
 TEST(GameRunTest, AFinishedRunReachesTheServiceBoard) {
   TempDir dir("game-run");
   BackendServer server(dir.path());
   int exitCode = -1;
+  const std::string earlier = RunCommand(std::string(VEXO_EXECUTABLE) + " --headless --frames 5 --save-dir " +
+                                      (dir.path() / "save").string() + " --backend " + server.url(), exitCode);
+  ASSERT_EQ(exitCode, 0) << earlier;
   const std::string output = RunCommand(std::string(VEXO_EXECUTABLE) + " --headless --input " + VEXO_SOURCE_DIR +
                                      "/tests/app/data/TitleToStageRun.jsonl --report json --save-dir " +
                                      (dir.path() / "save").string() + " --backend " + server.url(),

@@ -53,6 +53,10 @@ void TutorialVideo::Update() {
       draftEffect->Stop();
     }
   }
+}
+
+void TutorialVideo::LateUpdate() {
+  // After the clip has posed the frame (it plays in the update phase).
   if (freezeFingerRotation && finger) finger->transform()->SetEulerAngles(fingerAngle);
 }
 

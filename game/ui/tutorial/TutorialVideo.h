@@ -19,6 +19,7 @@ class TutorialVideo : public Behaviour {
 
   void Awake() override;
   void Update() override;
+  void LateUpdate() override;
 
   void PedalPressed();
   void PedalUp();

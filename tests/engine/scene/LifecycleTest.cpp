@@ -231,4 +231,28 @@ TEST_F(LifecycleTest, DelayedDestroyWaitsForGameTime) {
   EXPECT_FALSE(ref);
 }
 
+// A system made from inside another system's step (a trigger that starts the
+// first tween) joins the frame without disturbing the walk over the systems.
+TEST(WorldSystems, ASystemAddedDuringAStepRunsFromThenOn) {
+  struct Counting : WorldSystem {
+    int steps = 0;
+    void PhysicsStep(float) override { ++steps; }
+  };
+  struct Spawning : WorldSystem {
+    World* world = nullptr;
+    void PhysicsStep(float) override {
+      if (!world) return;
+      for (int i = 0; i < 16; ++i) world->AddSystem(std::make_unique<Counting>());  // grows the list past its capacity
+      world = nullptr;
+    }
+  };
+  World world;
+  world.AddSystem(std::make_unique<Spawning>()).world = &world;
+  Counting& before = world.AddSystem(std::make_unique<Counting>());  // walked after the spawner
+  world.RunFrame(0.02);
+  world.RunFrame(0.02);
+  EXPECT_EQ(before.steps, 2);
+  EXPECT_GE(world.GetOrAddSystem<Counting>().steps, 1);
+}
+
 }  // namespace
