@@ -104,14 +104,17 @@ def level_select_page():
 
 
 def shop_page():
-    contents = IDS()
-    p, pid = page_canvas("ShopPage", "ShopMenu", {"contents": {"ref": contents},
+    contents, scroll = IDS(), IDS()
+    p, pid = page_canvas("ShopPage", "ShopMenu", {"contents": {"ref": contents}, "scrollRect": {"ref": scroll},
                                                   "itemTemplate": {"asset": "prefabs/menu/shop_item"}}, [
         header("자동차 상점", "Car shop", "car"),
+        # The cards start at the viewport's left edge and grow to the right, so
+        # the shop opens on the first card however many cars there are.
         obj("Viewport", [rect((0.5, 0.5), (0, -10), (1220, 480)), image("#FFFFFF00", raycast=True), comp("Mask", showMaskGraphic=False),
-                         comp("ScrollRect", content={"ref": contents}, horizontal=True, vertical=False, movementType="Clamped")], [
-            obj("Content", [rect((0.5, 0.5), (0, 0), (1220, 480)),
-                            comp("HorizontalLayoutGroup", spacing=18, childAlignment="MiddleCenter", padding={"left": 12, "right": 12},
+                         comp("ScrollRect", scroll, content={"ref": contents}, horizontal=True, vertical=False,
+                              movementType="Clamped")], [
+            obj("Content", [rect((0, 0.5), (0, 0), (1220, 480), pivot=(0, 0.5)),
+                            comp("HorizontalLayoutGroup", spacing=18, childAlignment="MiddleLeft", padding={"left": 12, "right": 12},
                                  childForceExpandWidth=False, childForceExpandHeight=False,
                                  childControlWidth=False, childControlHeight=False),
                             comp("ContentSizeFitter", horizontalFit="PreferredSize")], oid=contents),

@@ -171,7 +171,9 @@ void ShopItem::UpdateStock() {
 
 void ShopMenu::Reflect(FieldTable<ShopMenu>& t) {
   t.Base<MenuPage>();
-  t.Field("contents", &ShopMenu::contents).Field("itemTemplate", &ShopMenu::itemTemplate);
+  t.Field("contents", &ShopMenu::contents)
+      .Field("scrollRect", &ShopMenu::scrollRect)
+      .Field("itemTemplate", &ShopMenu::itemTemplate);
 }
 
 void ShopMenu::Start() {
@@ -199,6 +201,10 @@ void ShopMenu::Start() {
 
 void ShopMenu::CanvasEnabled(bool enabled) {
   MenuPage::CanvasEnabled(enabled);
+  if (enabled && scrollRect) {
+    scrollRect->StopMovement();
+    scrollRect->SetNormalizedPosition(Vector2(0, scrollRect->normalizedPosition().y));
+  }
   for (auto& item : items) {
     if (item) item->UI3DEnabled(enabled);
   }

@@ -10,6 +10,7 @@
 #include "engine/core/Color.h"
 #include "engine/scene/Reflect.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "game/data/NiboCarList.h"
@@ -76,6 +77,7 @@ class ShopMenu : public MenuPage {
 
   // --- authored
   Ref<RectTransform> contents;
+  Ref<ScrollRect> scrollRect;  // optional: the list is shown from its start each time the page opens
   std::shared_ptr<const Prefab> itemTemplate;
   // --- runtime
   std::shared_ptr<const NiboCarList> carList;

@@ -69,6 +69,40 @@ TEST_F(ShopTest, CardsShowOwnershipPricesAndCrownRequirements) {
   EXPECT_FALSE(sport->m_Car->activeSelf()) << "and leave with it";
 }
 
+TEST_F(ShopTest, TheListOpensOnTheFirstCardAndScrollsNoFurtherThanEitherEnd) {
+  Open();
+  Frame();
+  ScrollRect* scroll = shop->scrollRect.get();
+  ASSERT_TRUE(scroll);
+  auto* view = dynamic_cast<RectTransform*>(scroll->transform());
+  auto rectOf = [](ShopItem* item) { return dynamic_cast<RectTransform*>(item->transform())->WorldRect(); };
+  const UIRect viewRect = view->WorldRect();
+  ASSERT_GT(shop->contents->WorldRect().width, viewRect.width) << "the cards overflow the view";
+  auto expectFirstCardShown = [&](const char* when) {
+    const UIRect first = rectOf(shop->items.front().get());
+    EXPECT_GE(first.xMin(), viewRect.xMin()) << when;
+    EXPECT_LE(first.xMax(), viewRect.xMax()) << when;
+  };
+  expectFirstCardShown("on opening");
+  auto wheel = [&](float notches) {
+    PointerEventData e;
+    e.scrollDelta = Vector2(0, notches);
+    scroll->OnScroll(e);
+  };
+  wheel(500);  // far past the last card
+  EXPECT_NEAR(shop->contents->WorldRect().xMax(), viewRect.xMax(), 0.5f);
+  EXPECT_LE(rectOf(shop->items.back().get()).xMax(), viewRect.xMax());
+  EXPECT_LT(rectOf(shop->items.front().get()).xMax(), viewRect.xMin()) << "the first card scrolled away";
+  wheel(-500);  // and far past the first
+  EXPECT_NEAR(shop->contents->WorldRect().xMin(), viewRect.xMin(), 0.5f);
+  expectFirstCardShown("scrolled back");
+  wheel(500);
+  menu->ShowProfileMenu();
+  menu->ShowShopMenu();
+  Frame();
+  expectFirstCardShown("on coming back");
+}
+
 TEST_F(ShopTest, BuyingWithExactlyThePriceLeavesNoGemsAndOwnsTheCar) {
   Open();
   ShopItem* sport = Card("002");
