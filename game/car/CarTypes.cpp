@@ -63,7 +63,6 @@ void RegisterCarTypes() {
   RegisterComponent<SteeringArrow>("SteeringArrow");
   RegisterComponent<SkillInputUI>("SkillInputUI");
   RegisterComponent<SkillCastButton>("SkillCastButton");
-  RegisterComponent<SkillPanel>("SkillPanel");
   RegisterComponent<SpeedPanel>("SpeedPanel");
   RegisterComponent<NiboStageControls>("NiboStageControls");
   RegisterComponent<EngineAudio>("EngineAudio");

@@ -60,15 +60,6 @@ void SkillInputUI::ResetCooltime() {
   if (cooltime) cooltime->SetFillAmount(0);
 }
 
-void SkillPanel::SetSkillPanel(const std::shared_ptr<const Sprite>& skillSprite, const std::string& header,
-                               const std::string& description) {
-  if (icon) {
-    icon->SetEnabled(true);
-    icon->SetSprite(skillSprite);
-  }
-  if (onTooltip) onTooltip(description, header);
-}
-
 void SkillCastButton::Reflect(FieldTable<SkillCastButton>& t) {
   t.Field("slot", &SkillCastButton::slot).Field("castKey", &SkillCastButton::castKey);
 }

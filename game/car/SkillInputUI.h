@@ -55,15 +55,4 @@ class SkillCastButton : public Behaviour, public IPointerDownHandler {
   Ref<NiboCarMobileInput> page;  // the driving page above the button
 };
 
-// A skill's icon with a tooltip, in the shop and profile screens. The tooltip
-// itself belongs to the dialogs; the page that owns the panel installs `onTooltip`.
-class SkillPanel : public Behaviour {
- public:
-  static void Reflect(FieldTable<SkillPanel>& t) { t.Field("icon", &SkillPanel::icon); }
-  void SetSkillPanel(const std::shared_ptr<const Sprite>& skillSprite, const std::string& header,
-                     const std::string& description);
-  Ref<Image> icon;
-  std::function<void(const std::string& description, const std::string& header)> onTooltip;
-};
-
 }  // namespace vexo

@@ -127,22 +127,21 @@ def profile_page():
     page, name_lbl, slider, car_name, circle, badge, vel, curve, s1, s2, cam, anchor, popup = (IDS() for _ in range(13))
     fill, handle = IDS(), IDS()
     car_card = card("CarCard", rect((0.5, 0.5), (-250, -22), (600, 446)), [
-        obj("Ring", [rect((0.5, 1), (0, -200), (300, 70)), image("#FFFFFF", "ui/ring", cid=circle)]),
-        *view3d("View", rect((0.5, 1), (0, -14), (560, 230), pivot=(0.5, 1)), cam, 6000, anchor, spin=25),
+        obj("Ring", [rect((0.5, 1), (0, -188), (300, 64)), image("#FFFFFF", "ui/ring", cid=circle)]),
+        *view3d("View", rect((0.5, 1), (0, -14), (560, 220), pivot=(0.5, 1)), cam, 6000, anchor, spin=25),
         obj("Driving", [rect((1, 1), (-20, -20), (150, 40), pivot=(1, 1)), image(SUCCESS, "ui/pill", sliced=True, cid=badge)], [
             label("Text", "", "탑승 중", "Driving", size=22, font=FONT_TITLE, r=stretch())], active=False),
         button_inline("Prev", PANEL_RAISED, rect((0, 1), (50, -130), (72, 72)), sprite="ui/circle", icon_name="arrow_left",
                       target=page, action="MoveLeft"),
         button_inline("Next", PANEL_RAISED, rect((1, 1), (-50, -130), (72, 72)), sprite="ui/circle", icon_name="arrow_right",
                       target=page, action="MoveRight"),
-        label("CarName", "", size=34, font=FONT_TITLE, r=rect((0.5, 1), (0, -262), (520, 46)), cid=car_name),
-        bar("Speed", rect((0.5, 1), (0, -302), (440, 30)), vel, "속도", "Speed"),
-        bar("Handling", rect((0.5, 1), (0, -334), (440, 30)), curve, "핸들링", "Handling"),
-        obj("Skills", [rect((0.5, 1), (-140, -376), (300, 30)),
-                       comp("HorizontalLayoutGroup", spacing=8, childAlignment="MiddleLeft", childForceExpandWidth=False,
+        label("CarName", "", size=34, font=FONT_TITLE, r=rect((0.5, 1), (0, -254), (520, 46)), cid=car_name),
+        bar("Speed", rect((0.5, 1), (0, -294), (440, 30)), vel, "속도", "Speed"),
+        bar("Handling", rect((0.5, 1), (0, -326), (440, 30)), curve, "핸들링", "Handling"),
+        obj("Skills", [rect((0, 0), (24, 24), (320, 64), pivot=(0, 0)),
+                       comp("HorizontalLayoutGroup", spacing=10, childAlignment="MiddleLeft", childForceExpandWidth=False,
                             childForceExpandHeight=False, childControlWidth=False, childControlHeight=False)], [
-            obj(n, [rect(size=(130, 30)), image(PANEL_LIGHT, "ui/pill", sliced=True, raycast=True), comp("TooltipTrigger", c)],
-                [label("Text", "", size=18, r=stretch((8, 0, 8, 0)))], active=False) for n, c in (("Skill1", s1), ("Skill2", s2))]),
+            skill_chip(n, c, size=(150, 44), font_size=20) for n, c in (("Skill1", s1), ("Skill2", s2))]),
         button_inline("Select", ACTION, rect((1, 0), (-24, 24), (200, 64), pivot=(1, 0)), "선택", "Select",
                       icon_name="check", target=page, action="OnSelect"),
     ])
@@ -177,7 +176,7 @@ def profile_page():
         "playerName": {"ref": name_lbl}, "volumeSlider": {"ref": slider}, "carStage": {"ref": anchor},
         "carName": {"ref": car_name}, "selectColor": SUCCESS, "selectPopup": {"ref": badge}, "carCircle": {"ref": circle},
         "statColor": STAT_GRADIENT, "velocitySlider": {"ref": vel}, "curveSlider": {"ref": curve},
-        "skill_1": {"ref": s1}, "skill_2": {"ref": s2}, "selectClip": {"asset": "audio/ui_select"}},
+        "skills": [{"ref": s1}, {"ref": s2}], "selectClip": {"asset": "audio/ui_select"}},
         [header("프로필", "Profile", "person"), car_card, player_card], page_cid=page)
     return p, page, popup
 

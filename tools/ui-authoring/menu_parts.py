@@ -93,3 +93,21 @@ def view3d(name, r, cam_cid, stage_y, anchor_oid, spin=35):
                 transform={"position": [0, 2.6, -9.5], "euler": [14, 0, 0]}),
         ], transform={"position": [0, stage_y, 0]}),
     ]
+
+
+def skill_chip(name, panel_cid, size=(124, 36), font_size=17):
+    """A skill of a car: its icon (a round badge of its own) and its name, on a pill that shows
+    the skill's description as a tooltip when tapped. SkillPanel fills it; a skill without an
+    icon keeps the neutral star on a plain badge."""
+    w, h = size
+    icon_cid, caption_cid, trigger_cid = IDS(), IDS(), IDS()
+    badge = h - 6
+    return obj(name, [rect(size=size), image(PANEL_LIGHT, "ui/pill", sliced=True, raycast=True),
+                      comp("TooltipTrigger", trigger_cid),
+                      comp("SkillPanel", panel_cid, icon={"ref": icon_cid}, tooltipTrigger={"ref": trigger_cid},
+                           caption={"ref": caption_cid})], [
+        obj("Badge", [rect((0, 0.5), (3, 0), (badge, badge), pivot=(0, 0.5)), image(SECONDARY, "ui/circle")], [
+            obj("Icon", [stretch(), image("#FFFFFF", "ui/star", cid=icon_cid, preserveAspect=True)]),
+        ]),
+        label("Caption", "", size=font_size, font=FONT_TITLE, r=stretch((badge + 8, 0, 10, 0)), cid=caption_cid),
+    ], active=False)

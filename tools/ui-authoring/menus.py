@@ -88,10 +88,6 @@ def shop_item_prefab():
             obj("Crown", [rect((0, 0.5), (0, 0), (32, 32), pivot=(0, 0.5)), image("#FFFFFF", "ui/crown", cid=crown_img, preserveAspect=True)]),
             label("Count", "0", size=24, font=FONT_TITLE, align="MiddleLeft", r=stretch((36, 0, 0, 0)), cid=count),
         ], active=False))
-    # A skill chip: its label and, on the same object, the tooltip with the description.
-    def skill_chip(n, cid):
-        return obj(n, [rect(size=(118, 30)), image(PANEL_LIGHT, "ui/pill", sliced=True, raycast=True),
-                       comp("TooltipTrigger", cid)], [label("Text", "", size=18, r=stretch((8, 0, 8, 0)))], active=False)
     card_obj = card("ShopItem", rect(size=(270, 460)), [
         obj("ViewBack", [rect((0.5, 1), (0, -16), (246, 150), pivot=(0.5, 1)), image(PANEL_RAISED, "ui/panel", sliced=True)]),
         *view3d("View", rect((0.5, 1), (0, -16), (246, 150), pivot=(0.5, 1)), cam, 4000, anchor),
@@ -99,8 +95,8 @@ def shop_item_prefab():
         label("Name", "", size=28, font=FONT_TITLE, r=rect((0.5, 1), (0, -190), (250, 40)), cid=name),
         bar("Speed", rect((0.5, 1), (0, -228), (236, 30)), vel, "속도", "Speed"),
         bar("Handling", rect((0.5, 1), (0, -258), (236, 30)), curve, "핸들링", "Handling"),
-        obj("Skills", [rect((0.5, 1), (0, -296), (246, 30)),
-                       comp("HorizontalLayoutGroup", spacing=8, childAlignment="MiddleCenter",
+        obj("Skills", [rect((0.5, 1), (0, -298), (256, 36)),
+                       comp("HorizontalLayoutGroup", spacing=6, childAlignment="MiddleCenter",
                             childForceExpandWidth=False, childForceExpandHeight=False,
                             childControlWidth=False, childControlHeight=False)],
             [skill_chip("Skill1", s1), skill_chip("Skill2", s2)]),

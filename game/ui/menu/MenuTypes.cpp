@@ -10,6 +10,7 @@
 #include "game/ui/menu/RankBoard.h"
 #include "game/ui/menu/SelectionButton.h"
 #include "game/ui/menu/ShopMenu.h"
+#include "game/ui/menu/SkillPanel.h"
 #include "game/ui/menu/TitleScreen.h"
 
 namespace vexo {
@@ -26,6 +27,7 @@ void RegisterMenuTypes() {
   RegisterComponent<ShopMenu>("ShopMenu");
   RegisterComponent<ShopItem>("ShopItem");
   RegisterComponent<RequirementBox>("RequirementBox");
+  RegisterComponent<SkillPanel>("SkillPanel");
   RegisterComponent<SubShopMenu>("SubShopMenu");
   RegisterComponent<ProfileMenu>("ProfileMenu");
   RegisterComponent<BackEndName>("BackEndName");

@@ -9,11 +9,10 @@
 #include "game/data/VexoData.h"
 #include "game/ui/DialogSystem.h"
 #include "game/ui/LocalizationManager.h"
-#include "game/ui/TooltipTrigger.h"
 #include "game/ui/menu/MenuServices.h"
 #include "game/ui/menu/MobileUIInput.h"
 #include "game/ui/menu/NameRules.h"
-#include "game/ui/menu/ShopMenu.h"
+#include "game/ui/menu/SkillPanel.h"
 
 namespace vexo {
 
@@ -30,8 +29,7 @@ void ProfileMenu::Reflect(FieldTable<ProfileMenu>& t) {
       .Field("statColor", &ProfileMenu::statColor)
       .Field("velocitySlider", &ProfileMenu::velocitySlider)
       .Field("curveSlider", &ProfileMenu::curveSlider)
-      .Field("skill_1", &ProfileMenu::skill_1)
-      .Field("skill_2", &ProfileMenu::skill_2)
+      .Field("skills", &ProfileMenu::skills)
       .Field("selectClip", &ProfileMenu::selectClip);
 }
 
@@ -105,8 +103,8 @@ void ProfileMenu::DisplayCarStat(int carIndex, bool useAnimation) {
     }
     bar->SetColor(statColor.Evaluate(fraction));
   }
-  ShowSkillCaption(skill_1.get(), car->skill_1.path());
-  ShowSkillCaption(skill_2.get(), car->skill_2.path());
+  const std::string carSkills[2] = {car->skill_1.path(), car->skill_2.path()};
+  for (size_t i = 0; i < skills.size(); ++i) ShowSkill(skills[i].get(), i < 2 ? carSkills[i] : std::string());
 }
 
 int ProfileMenu::GetNextCarIndex(int from, int length, bool moveRight) const {

@@ -17,7 +17,7 @@
 namespace vexo {
 
 class AudioClip;
-class TooltipTrigger;
+class SkillPanel;
 class GameManager;
 
 class ProfileMenu : public MenuPage {
@@ -51,8 +51,7 @@ class ProfileMenu : public MenuPage {
   Gradient statColor;
   Ref<Image> velocitySlider;
   Ref<Image> curveSlider;
-  Ref<TooltipTrigger> skill_1;  // skill chips: caption label inside, description as tooltip
-  Ref<TooltipTrigger> skill_2;
+  std::vector<Ref<SkillPanel>> skills;  // the car's first and second skill
   std::shared_ptr<const AudioClip> selectClip;
   // --- runtime
   std::shared_ptr<const NiboCarList> carList;

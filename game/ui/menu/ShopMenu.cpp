@@ -1,8 +1,5 @@
 #include "game/ui/menu/ShopMenu.h"
 
-#include <fstream>
-#include <nlohmann/json.hpp>
-
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
@@ -10,9 +7,9 @@
 #include "game/data/VexoData.h"
 #include "game/ui/DialogSystem.h"
 #include "game/ui/LocalizationManager.h"
-#include "game/ui/TooltipTrigger.h"
 #include "game/ui/menu/CrownRequirement.h"
 #include "game/ui/menu/MenuServices.h"
+#include "game/ui/menu/SkillPanel.h"
 #include "game/wallet/Spanner.h"
 
 namespace vexo {
@@ -56,37 +53,6 @@ void FillBar(Image* bar, const Gradient& gradient, float fraction) {
 }
 }  // namespace
 
-void ShowSkillCaption(TooltipTrigger* chip, const std::string& skillAssetPath) {
-  if (!chip) return;
-  if (skillAssetPath.empty()) {
-    chip->gameObject()->SetActive(false);
-    return;
-  }
-  // The skill asset's own type belongs to the car; its two captions are plain data.
-  SimpleLocalizeContainer name, description;
-  try {
-    std::ifstream in(AssetDatabase::FileOf(skillAssetPath, ".json"));
-    nlohmann::json j = nlohmann::json::parse(in);
-    auto read = [](const nlohmann::json& c, SimpleLocalizeContainer& out) {
-      if (!c.is_object() || !c.contains("contents")) return;
-      for (const auto& e : c["contents"]) {
-        SimpleLocalizeFormat f;
-        f.targetLanguage = e.value("targetLanguage", "") == "Korean" ? Device::Language::Korean : Device::Language::English;
-        f.content = e.value("content", "");
-        out.contents.push_back(f);
-      }
-    };
-    read(j["fields"]["skillName"], name);
-    read(j["fields"]["description"], description);
-  } catch (const std::exception& e) {
-    Log::Warning("skill captions of '" + skillAssetPath + "' unreadable: " + e.what());
-  }
-  chip->gameObject()->SetActive(true);
-  const std::string shownName = name.GetLocalizeContent(LocalizationManager::mLanguage);
-  if (auto* label = chip->gameObject()->GetComponentInChildren<Text>(true)) label->SetText(shownName);
-  chip->Initalize(description.GetLocalizeContent(LocalizationManager::mLanguage), shownName);
-}
-
 void ShopItem::Initialized(const NiboCarList::Car& carData, bool earned) {
   if (!carData) return;
   m_CarId = carData->id;
@@ -115,8 +81,8 @@ void ShopItem::Initialized(const NiboCarList::Car& carData, bool earned) {
     }
   }
   if (gemPriceTMP) gemPriceTMP->SetText(std::to_string(gemPrice));
-  ShowSkillCaption(skill_1.get(), carData->skill_1.path());
-  ShowSkillCaption(skill_2.get(), carData->skill_2.path());
+  ShowSkill(skill_1.get(), carData->skill_1.path());
+  ShowSkill(skill_2.get(), carData->skill_2.path());
   if (earned) {
     UpdateStock();
   } else {

@@ -19,7 +19,7 @@
 namespace vexo {
 
 class Prefab;
-class TooltipTrigger;
+class SkillPanel;
 
 class RequirementBox : public Behaviour {
  public:
@@ -50,8 +50,8 @@ class ShopItem : public Behaviour {
   Gradient gradient;
   Ref<Image> velocityStat;
   Ref<Image> curveStat;
-  Ref<TooltipTrigger> skill_1;  // skill chips: caption label inside, description as tooltip
-  Ref<TooltipTrigger> skill_2;
+  Ref<SkillPanel> skill_1;
+  Ref<SkillPanel> skill_2;
   Ref<Button> gemPurchase;
   Ref<Text> gemPriceTMP;
   Ref<Graphic> inStock;
@@ -93,9 +93,5 @@ class SubShopMenu : public MenuPage {
   // --- authored
   std::vector<Ref<GameObject>> sparkles;
 };
-
-// Shows a skill's localized name on a label (and its description as the
-// label's tooltip) from the skill asset's file; empty path hides the label.
-void ShowSkillCaption(TooltipTrigger* chip, const std::string& skillAssetPath);
 
 }  // namespace vexo

@@ -1,4 +1,6 @@
 #include "game/ui/menu/ProfileMenu.h"
+#include "game/ui/TooltipTrigger.h"
+#include "game/ui/menu/SkillPanel.h"
 #include "tests/game/ui/menu/MenuTestKit.h"
 
 namespace vexo::menu_test {
@@ -82,12 +84,20 @@ TEST_F(ProfileTest, BrowsingVisitsOnlyOwnedCarsAndSelectingSaves) {
   EXPECT_FALSE(Shown(profile->selectPopup.get())) << "not the car being driven";
   EXPECT_TRUE(profile->carsUI[2]->activeSelf());
   EXPECT_FALSE(profile->carsUI[0]->activeSelf());
+  ASSERT_EQ(profile->skills.size(), 2u);
+  EXPECT_EQ(profile->skills[0]->tooltipTrigger->header, "Invisibility");
+  EXPECT_EQ(profile->skills[1]->tooltipTrigger->header, "Blink");
+  EXPECT_EQ(profile->skills[1]->tooltipTrigger->content, "Jumps a short way forward");
+  EXPECT_TRUE(Shown(profile->skills[1].get()));
   profile->OnSelect();
   EXPECT_EQ(gm->GetBoardedCarId(), "003");
   EXPECT_EQ(effects, 1);
   EXPECT_TRUE(Shown(profile->selectPopup.get()));
   profile->OnSelect();
   EXPECT_EQ(effects, 1) << "selecting the car already driven plays nothing";
+  profile->MoveCarSelect(1);
+  EXPECT_EQ(profile->skills[0]->caption->GetText(), "Booster");
+  EXPECT_FALSE(Shown(profile->skills[1].get())) << "the first car has one skill";
 }
 
 TEST_F(ProfileTest, ASelectedCarMissingFromTheCatalogueShowsTheFallbackCar) {

@@ -1,8 +1,12 @@
 #include <array>
+#include <fstream>
 
 #include "game/wallet/Spanner.h"
 #include "game/ui/menu/CrownRequirement.h"
+#include "game/ui/Tooltip.h"
+#include "game/ui/TooltipTrigger.h"
 #include "game/ui/menu/ShopMenu.h"
+#include "game/ui/menu/SkillPanel.h"
 #include "tests/game/ui/menu/MenuTestKit.h"
 
 namespace vexo::menu_test {
@@ -101,6 +105,74 @@ TEST_F(ShopTest, TheListOpensOnTheFirstCardAndScrollsNoFurtherThanEitherEnd) {
   menu->ShowShopMenu();
   Frame();
   expectFirstCardShown("on coming back");
+}
+
+// The sprite a panel shows: the skill asset's own icon once it has one, the neutral placeholder before.
+std::string ExpectedIcon(const std::string& skillPath) {
+  const std::string own = ReadSkillSummary(skillPath).iconIdle;
+  return own.empty() ? "ui/star" : own;
+}
+
+TEST_F(ShopTest, CardsShowEachSkillsIconNameAndTooltip) {
+  Open();
+  struct Case {
+    const char* car;
+    int slot;
+    const char* name;  // null: the car has no skill there
+    const char* description;
+  } cases[] = {
+      {"001", 1, "Booster", "Doubles the speed for a moment"},
+      {"001", 2, nullptr, nullptr},
+      {"003", 1, "Invisibility", "Pass through obstacles for a moment"},
+      {"003", 2, "Blink", "Jumps a short way forward"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.car) + " slot " + std::to_string(c.slot));
+    ShopItem* card = Card(c.car);
+    SkillPanel* panel = (c.slot == 1 ? card->skill_1 : card->skill_2).get();
+    ASSERT_TRUE(panel);
+    if (!c.name) {
+      EXPECT_FALSE(Shown(panel));
+      continue;
+    }
+    ASSERT_TRUE(Shown(panel));
+    const auto& car = gm->carList->GetCarDataSet(c.car);
+    const std::string path = (c.slot == 1 ? car->skill_1 : car->skill_2).path();
+    EXPECT_EQ(AssetDatabase::PathOf(panel->icon->sprite.get()), ExpectedIcon(path));
+    EXPECT_EQ(panel->caption->GetText(), c.name);
+    PointerEventData tap;
+    panel->tooltipTrigger->OnPointerClick(tap);
+    Tooltip* tooltip = DialogSystem::instance->tooltip.get();
+    ASSERT_TRUE(Shown(tooltip));
+    EXPECT_EQ(tooltip->headerField->GetText(), c.name);
+    EXPECT_EQ(tooltip->contentField->GetText(), c.description);
+    DialogSystem::Hide();
+  }
+}
+
+TEST_F(ShopTest, ASkillsOwnIconReplacesThePlaceholderAndALaterSkillWithoutOneGetsItBack) {
+  Open();
+  SkillPanel* panel = Card("001")->skill_1.get();
+  const auto root = std::filesystem::temp_directory_path() / ("vexo-skill-icons-" + std::to_string(getpid()));
+  std::filesystem::create_directories(root / "data/skills");
+  auto write = [&](const char* name, const char* iconField) {
+    std::ofstream(root / "data/skills" / (std::string(name) + ".json"))
+        << R"({"format": "vexo-asset/1", "type": "Booster", "fields": {"skillName": {"contents": [)"
+        << R"({"targetLanguage": "English", "content": ")" << name << R"("}]})" << iconField << "}}";
+  };
+  write("Lit", R"(, "iconIdle": {"asset": "ui/gem"})");
+  write("Plain", "");
+  const auto placeholder = AssetDatabase::Load<Sprite>("ui/star");  // as authored on the panel
+  AssetDatabase::SetRoot(root);
+  ShowSkill(panel, "data/skills/Lit");
+  EXPECT_EQ(AssetDatabase::PathOf(panel->icon->sprite.get()), "ui/gem");
+  ShowSkill(panel, "data/skills/Plain");
+  EXPECT_EQ(panel->icon->sprite, placeholder);
+  EXPECT_EQ(panel->caption->GetText(), "Plain");
+  ShowSkill(panel, "");
+  EXPECT_FALSE(Shown(panel)) << "an empty slot";
+  AssetDatabase::SetRoot(std::filesystem::path(VEXO_SOURCE_DIR) / "assets");
+  std::filesystem::remove_all(root);
 }
 
 TEST_F(ShopTest, BuyingWithExactlyThePriceLeavesNoGemsAndOwnsTheCar) {
