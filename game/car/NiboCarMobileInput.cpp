@@ -204,6 +204,8 @@ void NiboCarMobileInput::Update() {
     if (car) car->setSteering(steering);
   } else if (keySteering != 0) {
     if (car) car->setSteering(keySteering);
+    // The arrow shows a key's turn as the touch on the wheel that would give it.
+    if (steeringArrow && steeringWheelMultiplier > 0) steeringArrow->RotateArrow(keySteering * 90 / steeringWheelMultiplier);
   } else {
     if (steeringWheelImage) steeringWheelImage->SetSprite(steeringWheelIdleSprite);
     if (car) car->setSteering(0);

@@ -7,6 +7,8 @@ The level manager of the stage finds these parts by their roles; the scene only 
 the prefab.
 """
 import copy
+import json
+import os
 
 import prefabs
 from vexo_ui import *
@@ -262,7 +264,7 @@ def driving_page():
              skillPanel_1={"ref": skill1}, skillPanel_2={"ref": skill2}, arrowToPadel={"ref": hint},
              steeringWheelIdleSprite={"asset": "ui/ring"}, steeringWheelTouchedSprite={"asset": "ui/circle"},
              gasPedalIdleSprite={"asset": "ui/pill"}, gasPedalTouchedSprite={"asset": "ui/panel_small"},
-             speedPanel={"ref": speed_panel}),
+             steeringArrowTemplates={"asset": "prefabs/stage/steering_arrow"}, speedPanel={"ref": speed_panel}),
         comp("NiboStageControls", page={"ref": page}),
     ], [
         obj("WheelArea", [{"type": "RectTransform", "id": wheel_area, "fields": {
@@ -449,6 +451,50 @@ def pause_screen():
     ], [obj("Dim", [stretch(), image(DIM, raycast=True)]), body])
 
 
+ARROW_MESH = "mesh/steering_arrow"
+ARROW_MATERIAL = "materials/stage/steering_arrow"
+
+
+def steering_arrow_mesh():
+    """A flat arrow on the ground, pointing along +z, starting just ahead of the car's nose.
+
+    Both windings are given, so it shows from above whichever way the camera looks."""
+    outline = [(-0.4, 2.6), (0.4, 2.6), (0.4, 4.2), (1.2, 4.2), (0.0, 6.0), (-1.2, 4.2), (-0.4, 4.2)]
+    vertices = [[x, 0.0, z] for x, z in outline]
+    # The shaft as two triangles and the head as one (indices into the outline).
+    faces = [(0, 2, 1), (0, 6, 2), (5, 4, 3)]
+    triangles = []
+    for a, b, c in faces:
+        triangles += [a, b, c, a, c, b]
+    return {"format": "vexo-mesh/1", "name": "SteeringArrow", "vertices": sum(vertices, []),
+            "normals": [0, 1, 0] * len(vertices), "triangles": triangles}
+
+
+def steering_arrow_material():
+    return {"format": "vexo-material/1", "name": "stage_steering_arrow", "shader": "Unlit", "color": ACTION + "D9",
+            "floats": {"_SrcBlend": 5, "_DstBlend": 10, "_ZWrite": 0}, "renderQueue": 3000}
+
+
+def steering_arrow():
+    """The steering arrow the driving page clones for the car: it sits at the car (on the ground
+    under the sphere's centre) and swings towards the steered direction."""
+    reset_ids()
+    return [obj("SteeringArrow", [comp("SteeringArrow", rotateInterpolation=8)], [
+        obj("Arrow", [comp("MeshFilter", mesh={"asset": ARROW_MESH}),
+                      comp("MeshRenderer", materials=[{"asset": ARROW_MATERIAL}], castShadows=False)],
+            transform={"position": [0, -1.9, 0]}),
+    ], oid=1)]
+
+
+def write_json_asset(relpath, data):
+    path = os.path.join(ASSETS, relpath + ".json")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump(data, f, indent=1)
+        f.write("\n")
+    print("wrote", os.path.relpath(path, os.path.join(ASSETS, "..")))
+
+
 def flying_gem():
     reset_ids()
     return [obj("FlyingGem", [rect(size=(44, 44)), image(GEM, "ui/gem", preserveAspect=True)], [
@@ -473,6 +519,9 @@ def stage_ui():
 
 
 def main():
+    write_json_asset(ARROW_MESH, steering_arrow_mesh())
+    write_json_asset(ARROW_MATERIAL, steering_arrow_material())
+    write("prefabs/stage/steering_arrow", steering_arrow())
     write("prefabs/stage/flying_gem", flying_gem())
     write("prefabs/stage/gem_burst", gem_burst())
     write("prefabs/stage/stage_ui", stage_ui())

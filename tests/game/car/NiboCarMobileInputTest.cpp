@@ -2,8 +2,12 @@
 
 #include <cmath>
 
+#include "engine/assets/Assets.h"
+#include "engine/assets/Prefab.h"
 #include "engine/input/InputSource.h"
 #include "engine/input/InputSystem.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/ui/UIModule.h"
 #include "engine/ui/UISystem.h"
 #include "game/car/NiboCarMobileInput.h"
@@ -338,6 +342,44 @@ TEST_F(DrivingPageTest, DrivingPageTicksBeforeTheController) {
   const float before = car.body->velocity().z;
   Frame();
   EXPECT_GT(car.body->velocity().z, before);
+}
+
+TEST_F(DrivingPageTest, TheCarsSteeringArrowSwingsTowardsTheSteeredSideAndBack) {
+  AssetDatabase::SetRoot(std::string(VEXO_SOURCE_DIR) + "/assets");
+  RegisterRenderTypes();
+  RegisterAssetsTypes();
+  page->steeringArrowTemplates = Prefab::Load("prefabs/stage/steering_arrow");
+  page->LazyLoad(visuals, nullptr, nullptr);
+  SteeringArrow* arrow = page->steeringArrow.get();
+  ASSERT_TRUE(arrow);
+  EXPECT_EQ(arrow->transform()->parent(), visuals->transform());
+  EXPECT_EQ(arrow->following.get(), car.controller->transform());
+  EXPECT_TRUE(arrow->GetComponentInChildren<MeshRenderer>()) << "the authored arrow can be seen";
+  // The arrow's yaw off the car's heading, positive to the right.
+  auto yaw = [&] {
+    const Vector3 a = arrow->transform()->forward(), c = car.controller->transform()->forward();
+    return std::atan2(a.x * c.z - a.z * c.x, a.x * c.x + a.z * c.z) * Mathf::Rad2Deg;
+  };
+  stage->state = GameState::Play;
+  input->SetTouch(1, OnWheel(30));
+  Frame(2);
+  const float early = yaw();
+  EXPECT_GT(early, 0) << "it swings to the touched side";
+  EXPECT_LT(early, 30) << "smoothly";
+  Frame(60);
+  EXPECT_NEAR(yaw(), 30, 1);
+  EXPECT_EQ(arrow->transform()->position(), car.controller->transform()->position());
+  input->LiftTouch(1);
+  Frame(60);
+  EXPECT_NEAR(yaw(), 0, 1) << "released, it points ahead again";
+  input->Press(KeyCode::LeftArrow);
+  Frame(60);
+  EXPECT_NEAR(yaw(), -45, 1) << "a key's full lock shows as the touch that gives it";
+  input->Release(KeyCode::LeftArrow);
+  page->Explosived();
+  EXPECT_FALSE(arrow->gameObject()->activeSelf());
+  page->Respawned();
+  EXPECT_TRUE(arrow->gameObject()->activeSelf());
 }
 
 TEST_F(DrivingPageTest, WheelGraphicShowsTheHeading) {
