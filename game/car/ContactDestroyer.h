@@ -1,5 +1,7 @@
 #pragma once
 // The stage's kill height: blows the car up once it falls to `yDestroyPoint`.
+// A stage cannot point at the car it is given at run time, so a destroyer
+// authored without a car watches the one car controller in the world.
 #include "engine/scene/Reflect.h"
 
 namespace vexo {

@@ -77,7 +77,7 @@ class Course:
         self.checkpoints = []         # (object, spawn transform object)
         self.cubes = []               # BlueCube component ids
         self.line = [(0.0, 0.5, 0.0)]
-        self.centre = [(0.0, 0.0)]    # for the scenery: keep trees off the road
+        self.centre = [(0.0, 0.0, 0.0)]  # road centre (x, z, y), for the scenery
         self.tile_count = 0
         self.uses_course_elements = False
 
@@ -119,13 +119,17 @@ class Course:
                                       [0, 0, 0], [0.7, 1.4, length + 0.4])]}
             self.sections[-1].append(kerb)
 
+    def lowest(self):
+        """The lowest point of the road's surface."""
+        return min(p[1] for p in self.line) - 0.5
+
     def advance(self, length, heading, rise=0.0):
         fx, fz = forward(heading)
         self.x += fx * length
         self.z += fz * length
         self.y += rise
         self.distance += length
-        self.centre.append((self.x, self.z))
+        self.centre.append((self.x, self.z, self.y))
 
     def straight(self, length, rise=0.0):
         slope = math.degrees(math.atan2(rise, length)) if rise else 0.0
@@ -281,7 +285,8 @@ def scenery(course, ids, theme, rng):
     zs = [p[1] for p in course.centre]
     minx, maxx, minz, maxz = min(xs) - 80, max(xs) + 80, min(zs) - 80, max(zs) + 80
     cx, cz = (minx + maxx) / 2, (minz + maxz) / 2
-    objs.append(mesh(ids, "Valley", "box", theme["valley"], [cx, -9, cz], [maxx - minx + 200, 1, maxz - minz + 200]))
+    floor = course.lowest() - 8.5
+    objs.append(mesh(ids, "Valley", "box", theme["valley"], [cx, floor - 0.5, cz], [maxx - minx + 200, 1, maxz - minz + 200]))
     placed = 0
     tries = 0
     while placed < theme.get("trees", 90) and tries < 5000:
@@ -293,7 +298,7 @@ def scenery(course, ids, theme, rng):
             continue
         placed += 1
         s = rng.uniform(0.8, 1.6)
-        base = -8.5
+        base = floor
         if rng.random() < 0.7:
             objs.append(mesh(ids, "TreeTrunk", "cylinder", "materials/stage/trunk", [x, base + 1.5 * s, z], cylinder_scale(0.6 * s, 3 * s)))
             objs.append(mesh(ids, "TreeTop", "cone", theme["tree"], [x, base + 5.5 * s, z], [3.2 * s, 6 * s, 3.2 * s]))
@@ -303,11 +308,13 @@ def scenery(course, ids, theme, rng):
     for k in range(10):
         a = k / 10 * 2 * math.pi
         r = max(maxx - minx, maxz - minz) / 2 + 120
-        objs.append(mesh(ids, "Hill", "sphere", theme["hill"], [cx + math.cos(a) * r, -20, cz + math.sin(a) * r],
+        objs.append(mesh(ids, "Hill", "sphere", theme["hill"], [cx + math.cos(a) * r, floor - 11.5, cz + math.sin(a) * r],
                          [rng.uniform(80, 140), rng.uniform(30, 60), rng.uniform(80, 140)]))
     # Pillars under the road: it stands on something.
-    for (x, z) in course.centre[1::3]:
-        objs.append(mesh(ids, "Pillar", "cylinder", "materials/stage/pillar", [x, -4.75, z], cylinder_scale(2, 8.5)))
+    for (x, z, y) in course.centre[1::3]:
+        height = y - 0.5 - floor
+        objs.append(mesh(ids, "Pillar", "cylinder", "materials/stage/pillar", [x, floor + height / 2, z],
+                         cylinder_scale(2, height)))
     return objs
 
 
@@ -343,6 +350,9 @@ def build(stage, template):
                 c["fields"] = {"startingPoint": {"ref": start["id"]}, "tempRestorePoint": {"ref": holding["id"]},
                                "m_BlueCube": [{"ref": i} for i in course.cubes],
                                "spanwer": [{"ref": i} for i in respawners]}
+            if c["type"] == "ContactDestroyer":
+                # A car that leaves the road falls past this long before it reaches the valley floor.
+                c["fields"]["yDestroyPoint"] = round(course.lowest() - 3, 3)
             if c["type"] == "RenderEnvironment" and "environment" in stage["theme"]:
                 c["fields"]["settings"].update(stage["theme"]["environment"])
     if course.uses_course_elements:

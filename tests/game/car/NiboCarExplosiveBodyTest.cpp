@@ -141,6 +141,18 @@ TEST_F(ExplosionTest, KillHeightIgnoresInvisibility) {
   EXPECT_EQ(explosions, 1) << car.sphere->transform()->position().y;
 }
 
+// A stage's kill height is authored before the car exists: it finds the car put in later.
+TEST_F(ExplosionTest, KillHeightWithoutAnAuthoredCarWatchesTheStageCar) {
+  auto* killer = GameObject::Create("KillHeight")->AddComponent<ContactDestroyer>();
+  killer->yDestroyPoint = -2;
+  Step(2);
+  EXPECT_EQ(killer->carController.get(), car.controller);
+  EXPECT_EQ(explosions, 0);
+  car.sphere->transform()->SetPosition({0, -3, 0});
+  Step();
+  EXPECT_EQ(explosions, 1);
+}
+
 TEST_F(ExplosionTest, PartsFlyUpwardAndRestartFromTheirRecordedPoses) {
   Step();
   std::vector<Vector3> recorded;
