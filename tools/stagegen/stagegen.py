@@ -21,46 +21,13 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, HERE)
+from shapes import Ids, mesh, cylinder_scale, r3, forward  # noqa: E402,F401
 from stages import STAGES  # noqa: E402
 
 SURFACE_ASSET = {"snow": "surfaces/snow", "ice": "surfaces/ice", "blockice": "surfaces/block_ice", "bomb": "surfaces/bomb"}
 SURFACE_MATERIAL = {"snow": "materials/stage/snow", "ice": "materials/stage/ice",
                     "blockice": "materials/stage/block_ice", "bomb": "materials/stage/bomb_ground"}
 COURSE_IDS_FROM = 5000
-
-
-class Ids:
-    def __init__(self, start):
-        self.next = start
-
-    def __call__(self):
-        self.next += 1
-        return self.next
-
-
-def mesh(ids, name, mesh_name, material, position, scale, euler=None, active=True):
-    obj = {"id": ids(), "name": name, "transform": {"position": r3(position), "scale": r3(scale)},
-           "components": [{"type": "MeshFilter", "id": ids(), "fields": {"mesh": {"asset": "mesh/" + mesh_name}}},
-                          {"type": "MeshRenderer", "id": ids(), "fields": {"materials": [{"asset": material}]}}]}
-    if euler:
-        obj["transform"]["euler"] = r3(euler)
-    if not active:
-        obj["active"] = False
-    return obj
-
-
-def cylinder_scale(diameter, height):
-    """The built-in cylinder is one wide and two tall, centred on its origin."""
-    return [diameter, height / 2, diameter]
-
-
-def r3(v):
-    return [round(float(x), 3) for x in v]
-
-
-def forward(heading):
-    h = math.radians(heading)
-    return math.sin(h), math.cos(h)
 
 
 class Course:
