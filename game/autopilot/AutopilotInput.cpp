@@ -30,6 +30,9 @@ bool Lists(const std::vector<int>& marks, int index) {
   return std::find(marks.begin(), marks.end(), index) != marks.end();
 }
 
+// Less than this many metres forward in one poll counts as standing still.
+constexpr float kStandingStep = 0.01f;
+
 // Heading of a direction on the ground, in degrees clockwise from +z seen from above.
 float Heading(const Vector3& direction) { return glm::degrees(std::atan2(direction.x, direction.z)); }
 }  // namespace
@@ -73,11 +76,14 @@ void AutopilotInput::Poll(InputFrame& frame) {
     waypoint_ = 0;
     lastSkill1_ = lastSkill2_ = -1;
     car_ = {};
+    holds_.clear();
+    havePosition_ = false;
   }
   if (!car_) car_ = FindCar();
   RaceCarMotion* car = car_.get();
   if (!line || !car || line->points.empty()) {
     throttle_ = steering_ = 0;
+    brake_ = false;
     return;
   }
   Decide(*line, *car);
@@ -88,6 +94,7 @@ void AutopilotInput::Poll(InputFrame& frame) {
     frame.Release(key);
   }
   if (throttle_ > 0) frame.Hold(KeyCode::UpArrow);
+  if (brake_) frame.Hold(KeyCode::DownArrow);
   frame.controllerAxes[size_t(ControllerAxis::LeftX)] = steering_;
   // A skill is a tap: held for this one frame, released on the next.
   if (tapSkill1_) frame.Hold(kSkill1Key);
@@ -114,6 +121,11 @@ void AutopilotInput::Decide(const RacingLine& line, const RaceCarMotion& car) {
     steering_ = std::clamp(turn / lock, -1.0f, 1.0f);
   }
   throttle_ = Lists(line.coastAt, waypoint_) ? 0.0f : 1.0f;
+  brake_ = false;
+  if (Wait(line, position, forward)) throttle_ = 0;
+  lastPosition_ = position;
+  havePosition_ = true;
+  lastWaypoint_ = waypoint_;
 
   tapSkill1_ = tapSkill2_ = false;
   if (Lists(line.skill1At, waypoint_) && lastSkill1_ != waypoint_) {
@@ -124,6 +136,39 @@ void AutopilotInput::Decide(const RacingLine& line, const RaceCarMotion& car) {
     tapSkill2_ = true;
     lastSkill2_ = waypoint_;
   }
+}
+
+bool AutopilotInput::Wait(const RacingLine& line, const Vector3& position, const Vector3& forward) {
+  if (holds_.size() != line.holds.size()) holds_.assign(line.holds.size(), {});
+  // Brought back behind a wait (a respawn): wait there again.
+  if (waypoint_ < lastWaypoint_) {
+    for (size_t i = 0; i < holds_.size(); ++i) {
+      if (line.holds[i].at > waypoint_) holds_[i] = {};
+    }
+  }
+  for (size_t i = 0; i < holds_.size(); ++i) {
+    const RacingLine::Hold& hold = line.holds[i];
+    HoldState& state = holds_[i];
+    if (state.released || waypoint_ < hold.at || !hold.watch) continue;
+    const Vector3 watched = hold.watch->position();
+    Vector3 away = watched - hold.until;
+    away.y = 0;
+    const bool there = glm::length(away) <= hold.within;
+    if (!there) state.seenAway = true;
+    if (there && state.seenAway) {
+      state.released = true;
+      continue;
+    }
+    // Stand still (on what the car rides, when it rides it) until then.
+    Vector3 step = havePosition_ ? position - lastPosition_ : Vector3{0, 0, 0};
+    if (hold.ride && state.watched) step -= watched - state.lastWatch;
+    state.lastWatch = watched;
+    state.watched = true;
+    const float length = glm::length(forward);
+    brake_ = length > 1e-3f && glm::dot(step, forward / length) > kStandingStep;
+    return true;
+  }
+  return false;
 }
 
 }  // namespace vexo

@@ -2,11 +2,14 @@
 // An input source that drives like a player: it holds the throttle key and
 // moves the controller stick, aiming along the stage's racing line, and taps
 // the skill keys where the line says so; it turns the tutorial's pages with
-// Return. What the device (or nothing, in a
+// Return. Where the line holds for something (a ferry) it brakes to a stop
+// and waits, as a driver watching it would. What the device (or nothing, in a
 // headless run) reports is passed through first, so Escape and the window
 // still work; the autopilot's own driving replaces the player's.
 #include <memory>
+#include <vector>
 
+#include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/input/InputSource.h"
 
@@ -28,11 +31,21 @@ class AutopilotInput : public InputSource {
 
   // Throttle (0 or 1) and steering (-1..1) decided in the last poll.
   float throttle() const { return throttle_; }
+  bool braking() const { return brake_; }
   float steering() const { return steering_; }
   int waypoint() const { return waypoint_; }
 
  private:
   void Decide(const RacingLine& line, const RaceCarMotion& car);
+  // True while a hold of the line keeps the car waiting; sets the brake.
+  bool Wait(const RacingLine& line, const Vector3& position, const Vector3& forward);
+
+  struct HoldState {
+    bool released = false;
+    bool seenAway = false;  // the watched object was elsewhere since the wait began
+    bool watched = false;
+    Vector3 lastWatch{0, 0, 0};
+  };
 
   std::unique_ptr<InputSource> device_;
   Ref<RaceCarMotion> car_;
@@ -41,6 +54,11 @@ class AutopilotInput : public InputSource {
   int lastSkill1_ = -1, lastSkill2_ = -1;
   bool tapSkill1_ = false, tapSkill2_ = false;
   float throttle_ = 0, steering_ = 0;
+  bool brake_ = false;
+  std::vector<HoldState> holds_;
+  Vector3 lastPosition_{0, 0, 0};
+  bool havePosition_ = false;
+  int lastWaypoint_ = 0;
   bool quitAfterFinish_ = false;
   int framesSinceFinish_ = 0;
   bool pressPage_ = false;  // Return held this frame, to turn a tutorial page

@@ -16,7 +16,9 @@ namespace {
 NiboCarController* FindStageCar() {
   World* world = World::Current();
   if (!world) return nullptr;
+  // The car in play is active; a hidden copy with a controller is not it.
   for (const auto& object : world->objects()) {
+    if (!object->activeInHierarchy()) continue;
     if (auto* car = object->GetComponent<NiboCarController>()) return car;
   }
   return nullptr;

@@ -12,11 +12,21 @@ std::vector<RacingLine*>& RacingLineRegistry() {
 }
 }  // namespace
 
+void RacingLine::Hold::Reflect(FieldTable<Hold>& t) {
+  t.Field("at", &Hold::at)
+      .Field("watch", &Hold::watch)
+      .Field("until", &Hold::until)
+      .Field("within", &Hold::within)
+      .Field("ride", &Hold::ride);
+}
+
 void RacingLine::Reflect(FieldTable<RacingLine>& t) {
   t.Field("points", &RacingLine::points)
       .Field("coastAt", &RacingLine::coastAt)
       .Field("skill1At", &RacingLine::skill1At)
       .Field("skill2At", &RacingLine::skill2At)
+      .Field("holds", &RacingLine::holds)
+      .Field("jumpAfter", &RacingLine::jumpAfter)
       .Field("lookAhead", &RacingLine::lookAhead)
       .Field("fullLockAngle", &RacingLine::fullLockAngle);
 }
@@ -27,6 +37,10 @@ void RacingLine::OnDisable() { std::erase(RacingLineRegistry(), this); }
 RacingLine* RacingLine::Active() {
   auto& lines = RacingLineRegistry();
   return lines.empty() ? nullptr : lines.back();
+}
+
+bool RacingLine::JumpsAfter(int index) const {
+  return std::find(jumpAfter.begin(), jumpAfter.end(), index) != jumpAfter.end();
 }
 
 int RacingLine::ClosestAhead(const Vector3& position, int from) const {
@@ -54,14 +68,17 @@ Vector3 RacingLine::PointAhead(int index, const Vector3& position, float distanc
   Vector3 from = position;
   float left = distance;
   // Walk from the car towards the next waypoints until `distance` is used up.
-  for (int next = i + 1; next < int(points.size()); ++next) {
+  for (int next = i + 1; next < int(points.size()) && !JumpsAfter(next - 1); ++next) {
     const Vector3 to = points[size_t(next)];
     const float leg = glm::length(to - from);
     if (leg >= left && leg > 0) return from + (to - from) * (left / leg);
     left -= leg;
     from = to;
   }
-  return points.back();
+  // The line ran out, or stops at a jump: aim at its last point before that.
+  int last = i;
+  while (last + 1 < int(points.size()) && !JumpsAfter(last)) ++last;
+  return points[size_t(last)];
 }
 
 }  // namespace vexo

@@ -62,9 +62,9 @@ class VexoRun : public testing::Test {
     // The process id keeps runs of this suite from different checkouts apart.
     // Under /tmp itself, not $TMPDIR: one case runs the game as another user,
     // who must be able to reach the folder (a build tree may be private).
-    saveDir = std::filesystem::path("/tmp") /
-              ("vexo-run-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-               std::to_string(getpid()));
+    std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '-');  // a parameterised test's name has one
+    saveDir = std::filesystem::path("/tmp") / ("vexo-run-" + name + "-" + std::to_string(getpid()));
     std::filesystem::remove_all(saveDir);
   }
   void TearDown() override { std::filesystem::remove_all(saveDir); }
@@ -287,10 +287,16 @@ TEST_F(VexoRun, TitleKeyPressOpensTheTutorialFirstThenTheMainMenu) {
 
 namespace {
 
-// Every stage of the catalogue can be finished: the autopilot drives each one
-// with a player's inputs, inside the stage's slowest crown time, and two runs
-// of the same stage are the same run.
-TEST_F(VexoRun, AutopilotFinishesEveryCatalogueStageTheSameWayTwice) {
+// The stage catalogue's entries, in order.
+std::vector<nlohmann::json> CatalogueLevels() {
+  std::ifstream catalogueFile(std::string(VEXO_SOURCE_DIR) + "/assets/data/level_list.json");
+  const nlohmann::json catalogue = nlohmann::json::parse(catalogueFile, nullptr, false);
+  if (catalogue.is_discarded()) return {};
+  const auto& levels = catalogue["fields"]["levels"];
+  return std::vector<nlohmann::json>(levels.begin(), levels.end());
+}
+
+TEST_F(VexoRun, ListStagesPrintsTheCatalogueScenesInOrder) {
   RunResult listed = RunVexo("--list-stages");
   ASSERT_EQ(listed.exitCode, 0) << listed.output;
   std::vector<std::string> scenes;
@@ -299,33 +305,41 @@ TEST_F(VexoRun, AutopilotFinishesEveryCatalogueStageTheSameWayTwice) {
     if (end == std::string::npos) end = listed.output.size();
     if (end > start) scenes.push_back(listed.output.substr(start, end - start));
   }
-  ASSERT_FALSE(scenes.empty());
-
-  std::ifstream catalogueFile(std::string(VEXO_SOURCE_DIR) + "/assets/data/level_list.json");
-  const nlohmann::json catalogue = nlohmann::json::parse(catalogueFile);
-  const auto& levels = catalogue["fields"]["levels"];
+  const std::vector<nlohmann::json> levels = CatalogueLevels();
+  ASSERT_FALSE(levels.empty());
   ASSERT_EQ(levels.size(), scenes.size()) << "--list-stages prints one line per catalogue entry";
-
-  for (size_t i = 0; i < scenes.size(); ++i) {
-    const std::string& scene = scenes[i];
-    EXPECT_EQ(levels[i]["sceneName"], scene);
-    nlohmann::json reports[2];
-    for (int run = 0; run < 2; ++run) {
-      const std::filesystem::path dir = saveDir / (scene + "-" + std::to_string(run));
-      RunResult result = RunVexo("--headless --scene " + scene + " --autopilot --report json --save-dir " + dir.string());
-      ASSERT_EQ(result.exitCode, 0) << scene << "\n" << result.output;
-      reports[run] = LastJson(result.output);
-      reports[run].erase("wallSeconds");
-    }
-    const nlohmann::json& report = reports[0];
-    ASSERT_EQ(report.value("finished", false), true) << scene << ": " << report.dump();
-    // The tutorial has no clock and no crown times.
-    const auto& limits = levels[i]["timeLimits"];
-    if (!limits.empty()) {
-      EXPECT_LE(report["lapTime"].get<double>(), limits.back().get<double>()) << scene;
-    }
-    EXPECT_EQ(reports[1], report) << scene;
-  }
+  for (size_t i = 0; i < scenes.size(); ++i) EXPECT_EQ(levels[i]["sceneName"], scenes[i]);
 }
+
+// Every stage of the catalogue can be finished: the autopilot drives each one
+// with a player's inputs, inside the stage's slowest crown time, and two runs
+// of the same stage are the same run. One test per stage, so that ctest can
+// play the stages side by side.
+class CatalogueStage : public VexoRun, public testing::WithParamInterface<nlohmann::json> {};
+
+TEST_P(CatalogueStage, AutopilotFinishesInsideTheLastLimitTheSameWayTwice) {
+  const std::string scene = GetParam()["sceneName"];
+  nlohmann::json reports[2];
+  for (int run = 0; run < 2; ++run) {
+    const std::filesystem::path dir = saveDir / (scene + "-" + std::to_string(run));
+    RunResult result = RunVexo("--headless --scene " + scene + " --autopilot --report json --save-dir " + dir.string());
+    ASSERT_EQ(result.exitCode, 0) << scene << "\n" << result.output;
+    reports[run] = LastJson(result.output);
+    reports[run].erase("wallSeconds");
+  }
+  const nlohmann::json& report = reports[0];
+  ASSERT_EQ(report.value("finished", false), true) << scene << ": " << report.dump();
+  // The tutorial has no clock and no crown times.
+  const auto& limits = GetParam()["timeLimits"];
+  if (!limits.empty()) {
+    EXPECT_LE(report["lapTime"].get<double>(), limits.back().get<double>()) << scene;
+  }
+  EXPECT_EQ(reports[1], report) << scene;
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, CatalogueStage, testing::ValuesIn(CatalogueLevels()),
+                         [](const testing::TestParamInfo<nlohmann::json>& stage) {
+                           return stage.param["sceneName"].get<std::string>();
+                         });
 
 }  // namespace

@@ -21,7 +21,9 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, HERE)
-from shapes import Ids, mesh, cylinder_scale, r3, forward  # noqa: E402,F401
+from shapes import Ids, mesh, cylinder_scale, r3, forward, sound  # noqa: E402,F401
+from decor import decor  # noqa: E402
+from elements import ElementPieces  # noqa: E402
 from stages import STAGES  # noqa: E402
 
 SURFACE_ASSET = {"snow": "surfaces/snow", "ice": "surfaces/ice", "blockice": "surfaces/block_ice", "bomb": "surfaces/bomb"}
@@ -30,7 +32,7 @@ SURFACE_MATERIAL = {"snow": "materials/stage/snow", "ice": "materials/stage/ice"
 COURSE_IDS_FROM = 5000
 
 
-class Course:
+class Course(ElementPieces):
     """Walks the centreline and collects what each piece puts down."""
 
     def __init__(self, stage, ids):
@@ -47,9 +49,16 @@ class Course:
         self.centre = [(0.0, 0.0, 0.0)]  # road centre (x, z, y), for the scenery
         self.tile_count = 0
         self.uses_course_elements = False
+        self.gaps = []                # (x, z, length, heading) of each stretch without road
+        self.clear_zones = []         # (position, radius) kept free of trees
+        self.triggers = {}            # what switches elements on: name -> SwitchTarget refs
+        self.pending_key = None
+        self.holds = []               # racing-line waits (a ferry)
+        self.jumps = []               # racing-line points after which the line jumps (a portal)
+        self.pools = {"prefabs/course/turret_shell", "prefabs/course/hit_spark", "prefabs/course/debris_cube"}
 
     # --- ground
-    def tile(self, length, heading, x0, z0, slope=0.0, rise=0.0):
+    def tile(self, length, heading, x0, z0, slope=0.0, rise=0.0, kerbs=True):
         fx, fz = forward(heading)
         cx, cz = x0 + fx * length / 2, z0 + fz * length / 2
         cy = self.y + rise / 2 - 0.5
@@ -75,7 +84,7 @@ class Course:
                                              euler=[0, 30, 0]))
         self.sections[-1].append(tile)
         # Kerbs on both sides, low enough to see over, high enough to hold the car.
-        for side in (-1, 1):
+        for side in ((-1, 1) if kerbs else ()):
             ox, oz = fz * side * (self.width / 2 + 0.35), -fx * side * (self.width / 2 + 0.35)
             kerb = {"id": ids(), "name": "Kerb", "layer": "Default",
                     "transform": {"position": r3([cx + ox, self.y + 0.5 + rise / 2, cz + oz]),
@@ -85,6 +94,15 @@ class Course:
                                       "materials/stage/kerb_red" if self.tile_count % 2 else "materials/stage/kerb_white",
                                       [0, 0, 0], [0.7, 1.4, length + 0.4])]}
             self.sections[-1].append(kerb)
+
+    def over_gap(self, x, z, margin=2.5):
+        for gx, gz, length, heading in self.gaps:
+            fx, fz = forward(heading)
+            along = (x - gx) * fx + (z - gz) * fz
+            across = abs((x - gx) * fz - (z - gz) * fx)
+            if -margin <= along <= length + margin and across < self.width:
+                return True
+        return False
 
     def lowest(self):
         """The lowest point of the road's surface."""
@@ -97,6 +115,10 @@ class Course:
         self.y += rise
         self.distance += length
         self.centre.append((self.x, self.z, self.y))
+
+    def straight_tiles(self, length, kerbs=True):
+        """Road ahead of the walker without moving it."""
+        self.tile(length, self.heading, self.x, self.z, kerbs=kerbs)
 
     def straight(self, length, rise=0.0):
         slope = math.degrees(math.atan2(rise, length)) if rise else 0.0
@@ -160,18 +182,22 @@ class Course:
         self.cubes.append(cube_id)
         self.sections[-1].append(cube)
 
-    def booster(self, length=6, multiplier=1.4):
+    def booster(self, length=6, multiplier=1.4, by=None):
         ids = self.ids
         fx, fz = forward(self.heading)
+        source, sfx = sound(ids, "audio/booster")
+        floor = {"type": "BoosterFloor", "id": ids(),
+                 "fields": {"boosterDuration": 1.5, "boostMultiplier": multiplier, "quickBoostAddend": 4,
+                            "startSwitchState": not by, "resetSwitch": True, "sfxSource": {"ref": sfx["id"]}}}
         pad = {"id": ids(), "name": "Booster", "layer": "Trigger",
                "transform": {"position": r3([self.x + fx * length / 2, self.y, self.z + fz * length / 2]),
                              "euler": r3([0, self.heading, 0])},
                "components": [{"type": "BoxCollider", "id": ids(),
                                "fields": {"isTrigger": True, "size": r3([self.width * 0.6, 2, length]), "center": [0, 1, 0]}},
-                              {"type": "BoosterFloor", "id": ids(),
-                               "fields": {"boosterDuration": 1.5, "boostMultiplier": multiplier, "quickBoostAddend": 4}}],
+                              floor, source, sfx, {"type": "ResetContainer", "id": ids()}],
                "children": [mesh(ids, "Arrow%d" % k, "wedge", "materials/stage/booster",
                                  [0, 0.08, -length / 2 + 1 + k * 2], [self.width * 0.5, 0.1, 1.4]) for k in range(int(length // 2))]}
+        self.switched_by(by, floor["id"])
         self.sections[-1].append(pad)
 
     def bombpatch(self, offset, length, width=5):
@@ -194,18 +220,21 @@ class Course:
         fx, fz = forward(self.heading)
         x = self.x + fx * ahead + fz * offset
         z = self.z + fz * ahead - fx * offset
-        self.sections[-1].append({"id": self.ids(), "name": name, "prefab": prefab,
-                                  "transform": {"position": r3([x, self.y + height, z]),
-                                                "euler": r3([0, self.heading + face, 0])}})
+        obj = {"id": self.ids(), "name": name, "prefab": prefab,
+               "transform": {"position": r3([x, self.y + height, z]), "euler": r3([0, self.heading + face, 0])}}
+        self.sections[-1].append(obj)
         self.uses_course_elements = True
+        return obj
 
     def barrel(self, offset, ahead=0.0):
         """An explosive barrel beside the line: it blows up whatever drives into it."""
         self.element("ExplosiveBarrel", "prefabs/course/explosive_barrel", offset, ahead)
 
-    def turret(self, offset, ahead=0.0):
-        """A turret beside the road, turned to face across it."""
-        self.element("Turret", "prefabs/course/turret", offset, ahead, face=-90 if offset > 0 else 90)
+    def turret(self, offset, ahead=0.0, by=None):
+        """A turret beside the road, turned to face across it; with `by` it sleeps until switched on."""
+        obj = self.element("Turret", "prefabs/course/turret", offset, ahead, face=-90 if offset > 0 else 90)
+        if self.switched_by(by, obj["id"]):
+            obj["overrides"] = {"AttackAffector": {"startSwitchState": False}}
 
     def finish(self):
         ids = self.ids
@@ -263,6 +292,8 @@ def scenery(course, ids, theme, rng):
         near = min((x - px) ** 2 + (z - pz) ** 2 for px, _, pz in course.line)
         if near < (course.width / 2 + 6) ** 2 or near > 60 ** 2:
             continue
+        if any((x - p[0]) ** 2 + (z - p[2]) ** 2 < r * r for p, r in course.clear_zones):
+            continue
         placed += 1
         s = rng.uniform(0.8, 1.6)
         base = floor
@@ -279,9 +310,12 @@ def scenery(course, ids, theme, rng):
                          [rng.uniform(80, 140), rng.uniform(30, 60), rng.uniform(80, 140)]))
     # Pillars under the road: it stands on something.
     for (x, z, y) in course.centre[1::3]:
+        if course.over_gap(x, z):
+            continue  # a car that falls into a gap must not land on a pillar
         height = y - 0.5 - floor
         objs.append(mesh(ids, "Pillar", "cylinder", "materials/stage/pillar", [x, floor + height / 2, z],
                          cylinder_scale(2, height)))
+    objs += decor(course, ids, rng, floor, (minx, maxx, minz, maxz))
     return objs
 
 
@@ -318,21 +352,38 @@ def build(stage, template):
                                "m_BlueCube": [{"ref": i} for i in course.cubes],
                                "spanwer": [{"ref": i} for i in respawners]}
             if c["type"] == "ContactDestroyer":
-                # A car that leaves the road falls past this long before it reaches the valley floor.
-                c["fields"]["yDestroyPoint"] = round(course.lowest() - 3, 3)
+                # The car's sphere rides 2 m above the road: one that leaves it falls past this
+                # long before it reaches the valley floor or a sunken bridge.
+                c["fields"]["yDestroyPoint"] = round(course.lowest() - 4, 3)
             if c["type"] == "RenderEnvironment" and "environment" in stage["theme"]:
                 c["fields"]["settings"].update(stage["theme"]["environment"])
     if course.uses_course_elements:
         # Turret shells, their sparks and debris come from pools warmed at load.
         frame.append({"id": ids(), "name": "Pools", "transform": {"position": [0, -40, 0]},
                       "components": [{"type": "PoolManager", "id": ids(), "fields": {"poolables": [
-                          {"asset": "prefabs/course/turret_shell"}, {"asset": "prefabs/course/hit_spark"},
-                          {"asset": "prefabs/course/debris_cube"}]}}]})
+                          {"asset": p} for p in sorted(course.pools)]}}]})
     line = {"id": ids(), "name": "RacingLine",
             "components": [{"type": "RacingLine", "id": ids(),
-                            "fields": {"points": [r3(p) for p in course.line], "lookAhead": stage.get("lookAhead", 7)}}]}
+                            "fields": {"points": [r3(p) for p in course.line], "lookAhead": stage.get("lookAhead", 7),
+                                       "holds": course.holds, "jumpAfter": course.jumps}}]}
     scene = {"format": template.get("format", "vexo-scene/1"), "objects": frame[:4] + [course_obj] + frame[4:] + [line]}
     return scene, course
+
+
+def check_ids(scene):
+    """Every object and component id of a scene is its own: a reference must find one thing."""
+    seen = set()
+
+    def walk(obj):
+        for item in [obj] + obj.get("components", []):
+            if "id" in item:
+                if item["id"] in seen:
+                    raise ValueError("id %d is used twice" % item["id"])
+                seen.add(item["id"])
+        for child in obj.get("children", []):
+            walk(child)
+    for obj in scene["objects"]:
+        walk(obj)
 
 
 def main():
@@ -340,6 +391,7 @@ def main():
         template = json.load(f)
     for stage in STAGES:
         scene, course = build(stage, template)
+        check_ids(scene)
         path = os.path.join(ROOT, "assets/scenes/%s.json" % stage["scene"])
         with open(path, "w") as f:
             json.dump(scene, f, ensure_ascii=False, separators=(",", ":"))
