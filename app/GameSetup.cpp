@@ -40,6 +40,7 @@
 #include "game/ui/stage/StageUITypes.h"
 #include "app/MenuSetup.h"
 #include "app/MinimapShot.h"
+#include "game/ui/menu/MainMenu.h"
 #include "engine/scene/Reflect.h"
 #include "engine/storage/DeviceIdentifier.h"
 #include "engine/storage/PlayerPrefs.h"
@@ -105,6 +106,8 @@ void ConnectServices() {
   LevelManager::OnSubmitScore.Subscribe([](const std::string& board, int score) {
     if (BackendManager::instanceExists) BackendManager::instance->SubmitScore(board, score);
   });
+  // The run report notes when the main menu first takes input (title-to-menu time).
+  MainMenu::onInteractive().Subscribe([] { Runner::Mark("menuInteractive"); });
   ADManager::OnAdOpeningEvent.Subscribe([] { AdvertSignals::onAdOpening()(); });
   ADManager::OnAdClosedEvent.Subscribe([] { AdvertSignals::onAdClosed()(); });
   ADManager::OnAdClosedEvent.Subscribe([] { StageUILink::onAdClosed()(); });

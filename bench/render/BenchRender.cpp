@@ -27,6 +27,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/World.h"
+#include "UnderXvfb.h"
 
 using namespace vexo;
 
@@ -154,7 +155,7 @@ double MeasureSingleThread(const char* self, int frames) {
   double value = -1;
   std::ifstream in(path);
   nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-  if (!j.is_discarded() && j.contains("render_frame_ms_median")) value = j["render_frame_ms_median"].get<double>();
+  if (!j.is_discarded() && j.contains("render_boxes_frame_ms_median")) value = j["render_boxes_frame_ms_median"].get<double>();
   std::remove(path);
   return value;
 }
@@ -174,15 +175,7 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(argv[i], "--boxes") && i + 1 < argc) g_boxes = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--screenshot") && i + 1 < argc) g_screenshot = argv[++i];
   }
-  if (!getenv("DISPLAY") && !getenv("SDL_VIDEODRIVER") && !getenv("VEXO_BENCH_UNDER_XVFB")) {
-    // No display: measure under Xvfb like a CI machine would, or offscreen when Xvfb is missing.
-    setenv("VEXO_BENCH_UNDER_XVFB", "1", 1);
-    std::vector<const char*> args = {"xvfb-run", "-a", "-s", "-screen 0 1280x720x24", argv[0]};
-    for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
-    args.push_back(nullptr);
-    execvp("xvfb-run", const_cast<char* const*>(args.data()));
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  }
+  vexo::bench::RunUnderXvfbWithoutADisplay(argc, argv);
   Result r;
   try {
     r = Measure(frames);
@@ -191,13 +184,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   nlohmann::json out;
-  out["render_frame_ms_median"] = r.frameMs;
+  out["render_boxes_frame_ms_median"] = r.frameMs;
   if (!child) {
-    out["render_cpu_ms_median"] = r.cpuMs;
-    out["render_prepare_ms_median"] = r.prepareMs;
-    out["render_frame_ms_p95"] = r.frameMsP95;
+    out["render_boxes_cpu_ms_median"] = r.cpuMs;
+    out["render_boxes_prepare_ms_median"] = r.prepareMs;
+    out["render_boxes_frame_ms_p95"] = r.frameMsP95;
     const double single = g_screenshot.empty() ? MeasureSingleThread(argv[0], frames) : -1;
-    if (single >= 0) out["render_frame_ms_median_lp1"] = single;
+    if (single >= 0) out["render_boxes_frame_ms_median_lp1"] = single;
     std::cout << "renderer: " << r.renderer << "\n"
               << "draw calls " << r.drawCalls << ", renderers drawn " << r.instances << ", culled " << r.culled << ", shadow casters " << r.casters << "\n"
               << "still casters' shadow map redrawn in " << r.staticRedraws << " of " << frames << " frames, "

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "engine/app/Device.h"
+#include "engine/app/FrameTimeLog.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputTypes.h"
 #include "engine/render/RenderSystem.h"
@@ -15,6 +16,7 @@ nlohmann::json& reportStore() {
   static nlohmann::json report = nlohmann::json::object();
   return report;
 }
+std::int64_t currentFrame = 0;
 
 // --- window mode (render and input module) -----------------------------------
 // Adds input and the renderer before any other installer runs, so game
@@ -46,6 +48,12 @@ void InstallWindowMode(Runner& runner, World& world, const AppConfig& config) {
 
 nlohmann::json& Runner::Report() { return reportStore(); }
 
+void Runner::Mark(const std::string& name) {
+  nlohmann::json& marks = Report()["marks"];
+  if (marks.contains(name)) return;
+  marks[name] = {{"frame", currentFrame}, {"clockMs", FrameTimeLog::ClockMs(std::chrono::steady_clock::now())}};
+}
+
 Runner::Runner(AppConfig config) : config_(std::move(config)) {}
 Runner::~Runner() = default;
 
@@ -70,12 +78,18 @@ int Runner::Run() {
 
   std::int64_t frames = 0;
   const double frameSeconds = kHeadlessFrameSeconds;
+  // Only a run that reports keeps its frame times (a long session would pile them up).
+  const bool logFrames = config_.report == "json";
+  FrameTimeLog frameTimes;
   for (;;) {
     if (config_.frames && frames >= *config_.frames) break;
     if (config_.seconds && world_->time().time >= *config_.seconds - 1e-9) break;
     double dt = frameSeconds;
     if (!config_.headless && pacer_) dt = pacer_();
+    currentFrame = frames;
+    if (logFrames) frameTimes.BeginFrame(world_->activeScene());
     world_->RunFrame(dt);
+    if (logFrames) frameTimes.EndFrame();
     ++frames;
     if (world_->quitRequested()) break;
   }
@@ -86,6 +100,7 @@ int Runner::Run() {
   report["frames"] = frames;
   report["gameSeconds"] = world_->time().time;
   report["wallSeconds"] = wallSeconds;
+  if (logFrames) frameTimes.Write(report);
   for (const RunSummarySource* source : summarySources_) source->WriteSummary(report);
   world_.reset();
   if (config_.report == "json") std::cout << report.dump() << std::endl;

@@ -42,6 +42,9 @@ class Runner {
   // The summary printed by --report json: the runner's own fields, then those
   // of every summary source.
   static nlohmann::json& Report();
+  // Notes in the report's "marks" the first time `name` happened: the frame's
+  // index and the monotonic clock in milliseconds (see FrameTimeLog.h).
+  static void Mark(const std::string& name);
 
   // Headless runs advance the clock by exactly this much per frame.
   static constexpr double kHeadlessFrameSeconds = 1.0 / 60.0;

@@ -7,6 +7,7 @@
 
 #include "engine/assets/SceneTemplate.h"
 #include "engine/core/Log.h"
+#include "engine/scene/SceneLoadClock.h"
 #include "engine/scene/World.h"
 
 namespace vexo {
@@ -42,13 +43,16 @@ Parsed ParseScene(const std::filesystem::path& file, const std::string& name, st
 
 // Swaps the world over to the parsed scene. The new tree is built (and wired)
 // before anything is unloaded, so a scene that fails to build leaves the old one.
-void SwitchTo(World& world, const SceneTemplate& tmpl, const std::string& name) {
+// `readStarted` is when reading the scene's file began.
+void SwitchTo(World& world, const SceneTemplate& tmpl, const std::string& name,
+              std::chrono::steady_clock::time_point readStarted) {
   std::vector<Scene*> old;
   for (Scene* s : world.scenes()) {
     if (s != world.dontDestroyOnLoadScene()) old.push_back(s);
   }
   Scene* previousActive = world.activeScene();
   Scene* fresh = world.CreateScene(name, true);
+  SceneLoadClock::NoteStarted(fresh->handle(), readStarted);
   BuildOptions options;
   options.scene = fresh;
   options.deferActivation = true;
@@ -88,6 +92,7 @@ class SceneLoadSystem : public WorldSystem {
     Job job;
     job.op = op;
     job.requestFrame = world_->time().frameCount;
+    job.readStarted = std::chrono::steady_clock::now();
     std::atomic<float>* progress = &op->progress_;
     job.future = std::async(std::launch::async, [file, name, progress, keep = op] {
       (void)keep;  // the operation outlives the worker even if the caller drops it
@@ -124,16 +129,18 @@ class SceneLoadSystem : public WorldSystem {
       }
       std::shared_ptr<AsyncOperation> op = job.op;
       Parsed parsed = std::move(*job.parsed);
+      const auto readStarted = job.readStarted;
       jobs_.erase(jobs_.begin() + long(i));
-      Finish(*op, parsed);
+      Finish(*op, parsed, readStarted);
     }
     if (pending_) {
       Request r = std::move(*pending_);
       pending_.reset();
+      const auto readStarted = std::chrono::steady_clock::now();
       Parsed parsed = ParseScene(r.file, r.name, nullptr);
       if (parsed.tmpl) {
         try {
-          SwitchTo(*world_, *parsed.tmpl, r.name);
+          SwitchTo(*world_, *parsed.tmpl, r.name, readStarted);
         } catch (const std::exception& e) {
           Log::Error("cannot load scene '" + r.name + "': " + e.what());
         }
@@ -159,15 +166,16 @@ class SceneLoadSystem : public WorldSystem {
     std::future<Parsed> future;
     std::optional<Parsed> parsed;
     std::int64_t requestFrame = 0;
+    std::chrono::steady_clock::time_point readStarted;
   };
 
-  void Finish(AsyncOperation& op, const Parsed& parsed) {
+  void Finish(AsyncOperation& op, const Parsed& parsed, std::chrono::steady_clock::time_point readStarted) {
     if (!parsed.tmpl) {
       Log::Error(parsed.error);
       Fail(op, parsed.error);
     } else {
       try {
-        SwitchTo(*world_, *parsed.tmpl, op.sceneName_);
+        SwitchTo(*world_, *parsed.tmpl, op.sceneName_, readStarted);
         op.done_ = true;
         op.progress_.store(1.0f);
       } catch (const std::exception& e) {
@@ -248,9 +256,10 @@ void SceneManager::LoadSceneNow(World& world, const std::string& name) {
   }
   world.MakeCurrent();  // the new scene's hooks use the static accessors
   LoaderOf(world);      // so that later LoadScene calls find the system in place
+  const auto readStarted = std::chrono::steady_clock::now();
   Parsed parsed = ParseScene(*file, name, nullptr);
   if (!parsed.tmpl) throw SceneError(parsed.error);
-  SwitchTo(world, *parsed.tmpl, name);
+  SwitchTo(world, *parsed.tmpl, name, readStarted);
 }
 
 Scene& SceneManager::GetActiveScene() { return *SceneManagerWorld().activeScene(); }

@@ -283,6 +283,53 @@ TEST_F(VexoRun, TitleKeyPressOpensTheTutorialFirstThenTheMainMenu) {
   EXPECT_FALSE(levels.hasPlayedStages.empty()) << "the title's game manager made the stage records";
 }
 
+// The report's frame-time spread: for the whole run and for each scene's
+// stretch of frames, with the scene's load and the menu's first interactive frame.
+TEST_F(VexoRun, ReportCarriesTheFrameTimeSpreadOfTheRunAndOfEachScene) {
+  // A returning player (a save exists), so the title's key leads to the menu.
+  ASSERT_EQ(RunVexo("--headless --frames 2 " + SaveFlag()).exitCode, 0);
+  RunResult run = RunVexo("--headless --input " + std::string(VEXO_TEST_DATA) + "/TitleToMenuRun.jsonl --frames 300 --report json " +
+                          SaveFlag());
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  nlohmann::json report = LastJson(run.output);
+  auto expectSpread = [](const nlohmann::json& spread, std::int64_t frames, const std::string& where) {
+    ASSERT_TRUE(spread.is_object()) << where;
+    for (const char* key : {"p50", "p99", "max", "mean"}) ASSERT_TRUE(spread.contains(key)) << where << " " << key;
+    EXPECT_GT(spread["p50"].get<double>(), 0) << where;
+    EXPECT_LE(spread["p50"].get<double>(), spread["p99"].get<double>()) << where;
+    EXPECT_LE(spread["p99"].get<double>(), spread["max"].get<double>()) << where;
+    EXPECT_LE(spread["mean"].get<double>(), spread["max"].get<double>()) << where;
+    if (spread.contains("framesOver16_7ms")) {
+      EXPECT_GE(spread["framesOver16_7ms"].get<std::int64_t>(), 0) << where;
+      EXPECT_LE(spread["framesOver16_7ms"].get<std::int64_t>(), frames) << where;
+    }
+  };
+  expectSpread(report["frameMs"], 300, "run frameMs");
+  EXPECT_TRUE(report["frameMs"].contains("framesOver16_7ms"));
+  expectSpread(report["frameCpuMs"], 300, "run frameCpuMs");
+
+  const nlohmann::json& scenes = report["scenes"];
+  ASSERT_EQ(scenes.size(), 2u) << report.dump();
+  EXPECT_EQ(scenes[0]["scene"], "Title");
+  EXPECT_EQ(scenes[1]["scene"], "Main");
+  EXPECT_EQ(scenes[0]["firstFrame"], 0);
+  EXPECT_EQ(scenes[1]["firstFrame"], scenes[0]["frames"]);
+  EXPECT_EQ(scenes[0]["frames"].get<std::int64_t>() + scenes[1]["frames"].get<std::int64_t>(), 300);
+  for (const nlohmann::json& s : scenes) {
+    const std::string name = s["scene"];
+    EXPECT_GT(s["loadMs"].get<double>(), 0) << name;
+    expectSpread(s["frameMs"], s["frames"], name + " frameMs");
+    expectSpread(s["frameCpuMs"], s["frames"], name + " frameCpuMs");
+  }
+  // The menu's file is read after the title's, and it takes input a while after it loaded.
+  const nlohmann::json& interactive = report["marks"]["menuInteractive"];
+  ASSERT_TRUE(interactive.is_object()) << report.dump();
+  EXPECT_GT(scenes[1]["loadStartClockMs"].get<double>(), scenes[0]["loadStartClockMs"].get<double>());
+  EXPECT_GT(interactive["clockMs"].get<double>(), scenes[1]["loadStartClockMs"].get<double>());
+  EXPECT_GT(interactive["frame"].get<std::int64_t>(), scenes[1]["firstFrame"].get<std::int64_t>());
+  EXPECT_LT(interactive["frame"].get<std::int64_t>(), 300);
+}
+
 }  // namespace
 
 namespace {

@@ -1,0 +1,272 @@
+// bench_game [--json FILE] [--frames N]: the whole game, measured by running
+// the vexo executable the way a player and CI do and reading its run report
+// (--report json: frame-time spread, scene loads, marks). Every stage of the
+// catalogue (`vexo --list-stages`) is driven by the autopilot, headless and in
+// a window under Xvfb at 1280 × 720.
+//
+//   sim_realtime_multiple_min  game seconds per wall second of the frame loop, headless, slowest stage
+//   tick_ms_p50, tick_ms_p99   main-thread CPU per frame, headless, the highest of any stage
+//   render_frame_ms_median     wall time of a frame in a window, the heaviest stage (also _p99)
+//   stage_load_ms_max          a stage's file read to the end of its first frame, in a window, slowest stage
+//                              (_headless: the same without GL)
+//   peak_rss_mb                the largest resident set of a window run in a stage
+//   startup_ms                 process start to the end of the title's first frame, in a window (_headless)
+//   title_to_menu_ms           the title's file read to the main menu's first interactive frame,
+//                              headless, a key pressed as soon as the title takes it
+//                              (_game_ms: the same on the game clock, the authored waits included)
+//   menu_ui_frame_ms           main-thread CPU of a main menu frame, in a window (_headless)
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "UnderXvfb.h"
+
+namespace {
+
+using nlohmann::json;
+
+struct GameRun {
+  std::string output;  // standard output and error
+  json report;         // the last line of the output that is a JSON object
+  double spawnClockMs = 0;
+  double peakRssMb = 0;
+};
+
+double ClockMsNow() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+json LastJsonLine(const std::string& output) {
+  json found;
+  size_t start = 0;
+  while (start < output.size()) {
+    size_t end = output.find('\n', start);
+    if (end == std::string::npos) end = output.size();
+    if (output[start] == '{') {
+      json parsed = json::parse(output.begin() + long(start), output.begin() + long(end), nullptr, false);
+      if (!parsed.is_discarded()) found = std::move(parsed);
+    }
+    start = end + 1;
+  }
+  return found;
+}
+
+// Runs vexo with `args`; throws when it fails or reports nothing.
+GameRun RunGame(std::vector<std::string> args, bool wantReport = true) {
+  args.insert(args.begin(), VEXO_GAME_EXECUTABLE);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int fds[2];
+  if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
+  GameRun run;
+  run.spawnClockMs = ClockMsNow();
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    dup2(fds[1], 1);
+    dup2(fds[1], 2);
+    close(fds[0]);
+    close(fds[1]);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(fds[1]);
+  char buffer[4096];
+  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) run.output.append(buffer, size_t(n));
+  close(fds[0]);
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  run.peakRssMb = double(usage.ru_maxrss) / 1024.0;
+  std::string command;
+  for (const std::string& a : args) command += a + " ";
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    throw std::runtime_error(command + "failed (status " + std::to_string(status) + "):\n" + run.output);
+  }
+  if (wantReport) {
+    run.report = LastJsonLine(run.output);
+    if (!run.report.is_object() || !run.report.contains("scenes") || run.report["scenes"].empty()) {
+      throw std::runtime_error(command + "printed no run report:\n" + run.output);
+    }
+  }
+  return run;
+}
+
+const json& FirstScene(const GameRun& run) { return run.report["scenes"][0]; }
+
+// The catalogue's stage scenes, in order.
+std::vector<std::string> Stages() {
+  const GameRun listed = RunGame({"--list-stages"}, false);
+  std::vector<std::string> scenes;
+  size_t start = 0;
+  while (start < listed.output.size()) {
+    size_t end = listed.output.find('\n', start);
+    if (end == std::string::npos) end = listed.output.size();
+    if (end > start) scenes.push_back(listed.output.substr(start, end - start));
+    start = end + 1;
+  }
+  if (scenes.empty()) throw std::runtime_error("vexo --list-stages listed no stage");
+  return scenes;
+}
+
+// A key pressed and let go every other frame: the title opens the menu on the
+// first press it takes. The key has no use in the menu.
+std::filesystem::path WriteTitleKeys(const std::filesystem::path& dir) {
+  const std::filesystem::path file = dir / "title-keys.jsonl";
+  std::ofstream out(file);
+  out << "{\"format\":\"vexo-input/1\"}\n";
+  for (int frame = 0; frame < 3000; ++frame) out << (frame % 2 == 0 ? "{\"k\":[120]}\n" : "{}\n");
+  return file;
+}
+
+const json* SceneNamed(const GameRun& run, const std::string& name) {
+  for (const json& s : run.report["scenes"]) {
+    if (s["scene"] == name) return &s;
+  }
+  return nullptr;
+}
+
+struct Figures {
+  double simMultipleMin = 1e300, tickP50 = 0, tickP99 = 0, loadHeadless = 0;
+  double renderMedian = 0, renderP99 = 0, loadWindow = 0, peakRss = 0;
+  std::string slowestSim, busiestTick, heaviestRender, slowestLoad;
+};
+
+void MeasureStagesHeadless(const std::vector<std::string>& stages, const std::string& saveDir, Figures& f) {
+  for (const std::string& stage : stages) {
+    const GameRun run = RunGame({"--headless", "--scene", stage, "--autopilot", "--seconds", "120", "--report", "json",
+                                 "--save-dir", saveDir});
+    const json& s = FirstScene(run);
+    const double multiple = (1000.0 / 60.0) / s["frameMs"]["mean"].get<double>();
+    const double p50 = s["frameCpuMs"]["p50"], p99 = s["frameCpuMs"]["p99"], load = s["loadMs"];
+    std::printf("%-10s headless: %6lld frames, %7.0f x real time, tick p50 %.3f p99 %.3f max %.3f ms, load %.1f ms%s\n",
+                stage.c_str(), s["frames"].get<long long>(), multiple, p50, p99, s["frameCpuMs"]["max"].get<double>(),
+                load, run.report.value("finished", false) ? ", finished" : ", NOT finished");
+    if (multiple < f.simMultipleMin) f.simMultipleMin = multiple, f.slowestSim = stage;
+    if (p99 > f.tickP99) f.tickP99 = p99, f.busiestTick = stage;
+    f.tickP50 = std::max(f.tickP50, p50);
+    f.loadHeadless = std::max(f.loadHeadless, load);
+  }
+}
+
+void MeasureStagesInAWindow(const std::vector<std::string>& stages, const std::string& saveDir, int frames,
+                            Figures& f) {
+  for (const std::string& stage : stages) {
+    const GameRun run = RunGame({"--scene", stage, "--autopilot", "--frames", std::to_string(frames), "--report",
+                                 "json", "--save-dir", saveDir});
+    const json& s = FirstScene(run);
+    const double median = s["frameMs"]["p50"], p99 = s["frameMs"]["p99"], load = s["loadMs"];
+    std::printf("%-10s window:   frame p50 %.2f p99 %.2f max %.2f ms, %lld over 16.7 ms, load %.1f ms, rss %.0f MB\n",
+                stage.c_str(), median, p99, s["frameMs"]["max"].get<double>(),
+                s["frameMs"]["framesOver16_7ms"].get<long long>(), load, run.peakRssMb);
+    if (median > f.renderMedian) f.renderMedian = median, f.heaviestRender = stage;
+    f.renderP99 = std::max(f.renderP99, p99);
+    if (load > f.loadWindow) f.loadWindow = load, f.slowestLoad = stage;
+    f.peakRss = std::max(f.peakRss, run.peakRssMb);
+  }
+}
+
+// Process start to the end of the title's first frame.
+double StartupMs(const std::string& saveDir, bool headless) {
+  std::vector<std::string> args = {"--frames", "1", "--report", "json", "--save-dir", saveDir};
+  if (headless) args.insert(args.begin(), "--headless");
+  const GameRun run = RunGame(args);
+  const json& title = FirstScene(run);
+  return title["loadStartClockMs"].get<double>() + title["loadMs"].get<double>() - run.spawnClockMs;
+}
+
+struct MenuFigures {
+  double titleToMenuMs = 0, titleToMenuGameMs = 0, menuFrameCpuMs = 0;
+};
+
+// The title, a key press, and the main menu until `seconds` of game time.
+MenuFigures TitleToMenu(const std::string& saveDir, const std::filesystem::path& keys, bool headless) {
+  std::vector<std::string> args = {"--input", keys.string(), "--seconds", "4", "--report", "json", "--save-dir", saveDir};
+  if (headless) args.insert(args.begin(), "--headless");
+  const GameRun run = RunGame(args);
+  const json* title = SceneNamed(run, "Title");
+  const json* menu = SceneNamed(run, "Main");
+  const json& marks = run.report.value("marks", json::object());
+  if (!title || !menu || !marks.contains("menuInteractive")) {
+    throw std::runtime_error("the title did not lead to an interactive main menu:\n" + run.output);
+  }
+  MenuFigures m;
+  m.titleToMenuMs = marks["menuInteractive"]["clockMs"].get<double>() - (*title)["loadStartClockMs"].get<double>();
+  m.titleToMenuGameMs = double(marks["menuInteractive"]["frame"].get<long long>()) * 1000.0 / 60.0;
+  m.menuFrameCpuMs = (*menu)["frameCpuMs"]["p50"];
+  return m;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string jsonPath;
+  int windowFrames = 300;
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (!std::strcmp(argv[i], "--json")) jsonPath = argv[++i];
+    else if (!std::strcmp(argv[i], "--frames")) windowFrames = std::max(30, std::atoi(argv[++i]));
+  }
+  vexo::bench::RunUnderXvfbWithoutADisplay(argc, argv);
+  setenv("ALSOFT_DRIVERS", "null", 0);  // no sound card needed; mixing still runs
+
+  char pattern[] = "/tmp/vexo-bench-game-XXXXXX";
+  if (!mkdtemp(pattern)) {
+    std::perror("bench_game: mkdtemp");
+    return 1;
+  }
+  const std::filesystem::path dir = pattern;
+  const std::string saveDir = (dir / "save").string();
+  json out;
+  int status = 0;
+  try {
+    // A save made first: the title then leads to the menu as for a returning player.
+    RunGame({"--headless", "--frames", "2", "--save-dir", saveDir}, false);
+    const std::vector<std::string> stages = Stages();
+    Figures f;
+    MeasureStagesHeadless(stages, saveDir, f);
+    MeasureStagesInAWindow(stages, saveDir, windowFrames, f);
+    const std::filesystem::path keys = WriteTitleKeys(dir);
+    const MenuFigures headless = TitleToMenu(saveDir, keys, true);
+    const MenuFigures window = TitleToMenu(saveDir, keys, false);
+    const double startupHeadless = StartupMs(saveDir, true), startup = StartupMs(saveDir, false);
+    std::printf("slowest stage headless %s, busiest tick %s, heaviest in a window %s, slowest load %s\n",
+                f.slowestSim.c_str(), f.busiestTick.c_str(), f.heaviestRender.c_str(), f.slowestLoad.c_str());
+    out = {{"sim_realtime_multiple_min", f.simMultipleMin},
+           {"tick_ms_p50", f.tickP50},
+           {"tick_ms_p99", f.tickP99},
+           {"render_frame_ms_median", f.renderMedian},
+           {"render_frame_ms_p99", f.renderP99},
+           {"stage_load_ms_max", f.loadWindow},
+           {"stage_load_ms_max_headless", f.loadHeadless},
+           {"peak_rss_mb", f.peakRss},
+           {"startup_ms", startup},
+           {"startup_ms_headless", startupHeadless},
+           {"title_to_menu_ms", headless.titleToMenuMs},
+           {"title_to_menu_game_ms", headless.titleToMenuGameMs},
+           {"menu_ui_frame_ms", window.menuFrameCpuMs},
+           {"menu_ui_frame_ms_headless", headless.menuFrameCpuMs},
+           {"game_stages", double(stages.size())}};
+    std::cout << out.dump(2) << std::endl;
+  } catch (const std::exception& e) {
+    std::cerr << "bench_game: " << e.what() << "\n";
+    status = 1;
+  }
+  std::filesystem::remove_all(dir);
+  if (status == 0 && !jsonPath.empty()) std::ofstream(jsonPath) << out.dump(2) << "\n";
+  return status;
+}

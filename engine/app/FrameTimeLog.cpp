@@ -1,0 +1,97 @@
+#include "engine/app/FrameTimeLog.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneLoadClock.h"
+
+namespace vexo {
+
+namespace {
+
+// A frame slower than this misses a 60 Hz display's refresh.
+constexpr double kHitchMs = 1000.0 / 60.0;
+
+double Millis(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// Nearest-rank percentile of sorted values.
+double Percentile(const std::vector<float>& sorted, double p) {
+  if (sorted.empty()) return 0;
+  const size_t rank = size_t(std::ceil(p * double(sorted.size())));
+  return sorted[std::clamp<size_t>(rank, 1, sorted.size()) - 1];
+}
+
+nlohmann::json Spread(std::vector<float> values, bool countHitches) {
+  std::sort(values.begin(), values.end());
+  double sum = 0;
+  for (float v : values) sum += v;
+  nlohmann::json out = {{"p50", Percentile(values, 0.5)},
+                        {"p99", Percentile(values, 0.99)},
+                        {"max", values.empty() ? 0.0 : double(values.back())},
+                        {"mean", values.empty() ? 0.0 : sum / double(values.size())}};
+  if (countHitches) {
+    out["framesOver16_7ms"] = values.end() - std::upper_bound(values.begin(), values.end(), float(kHitchMs));
+  }
+  return out;
+}
+
+}  // namespace
+
+double FrameTimeLog::ClockMs(std::chrono::steady_clock::time_point when) { return Millis(when.time_since_epoch()); }
+
+double FrameTimeLog::ThreadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+void FrameTimeLog::BeginFrame(const Scene* active) {
+  const int handle = active ? active->handle() : -1;
+  if (stretches_.empty() || stretches_.back().handle != handle) {
+    Stretch s;
+    s.scene = active ? active->name() : "";
+    s.handle = handle;
+    s.firstFrame = frames();
+    // A scene made without a file counts from its first frame.
+    s.loadStarted = active ? SceneLoadClock::TakeStarted(handle).value_or(std::chrono::steady_clock::now())
+                           : std::chrono::steady_clock::now();
+    stretches_.push_back(std::move(s));
+  }
+  cpuStart_ = ThreadCpuMs();
+  frameStart_ = std::chrono::steady_clock::now();
+}
+
+void FrameTimeLog::EndFrame() {
+  const auto end = std::chrono::steady_clock::now();
+  wallMs_.push_back(float(Millis(end - frameStart_)));
+  cpuMs_.push_back(float(ThreadCpuMs() - cpuStart_));
+  Stretch& current = stretches_.back();
+  if (current.firstFrame == frames() - 1) current.loadMs = Millis(end - current.loadStarted);
+}
+
+void FrameTimeLog::Write(nlohmann::json& report) const {
+  report["frameMs"] = Spread(wallMs_, true);
+  report["frameCpuMs"] = Spread(cpuMs_, false);
+  nlohmann::json scenes = nlohmann::json::array();
+  for (size_t i = 0; i < stretches_.size(); ++i) {
+    const Stretch& s = stretches_[i];
+    const auto first = wallMs_.begin() + s.firstFrame;
+    const auto last = i + 1 < stretches_.size() ? wallMs_.begin() + stretches_[i + 1].firstFrame : wallMs_.end();
+    const auto cpuFirst = cpuMs_.begin() + (first - wallMs_.begin());
+    const auto cpuLast = cpuMs_.begin() + (last - wallMs_.begin());
+    scenes.push_back({{"scene", s.scene},
+                      {"firstFrame", s.firstFrame},
+                      {"frames", last - first},
+                      {"loadMs", s.loadMs},
+                      {"loadStartClockMs", ClockMs(s.loadStarted)},
+                      {"frameMs", Spread({first, last}, true)},
+                      {"frameCpuMs", Spread({cpuFirst, cpuLast}, false)}});
+  }
+  report["scenes"] = std::move(scenes);
+}
+
+}  // namespace vexo

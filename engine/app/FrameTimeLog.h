@@ -1,0 +1,52 @@
+#pragma once
+// The frame times of a run, for the run report: each frame's wall time (the
+// frame's own work, not the pacer's wait) and its main-thread CPU time, for
+// the whole run and for each stretch of frames one scene was active, with the
+// scene's load time (from reading its file to the end of its first frame).
+//
+//   "frameMs":    {"p50", "p99", "max", "mean", "framesOver16_7ms"}
+//   "frameCpuMs": {"p50", "p99", "max", "mean"}
+//   "scenes": [{"scene", "firstFrame", "frames", "loadMs", "loadStartClockMs", "frameMs", "frameCpuMs"}]
+//
+// Clock values ("...ClockMs") are milliseconds of the system's monotonic clock,
+// so another process (a benchmark that started this one) can compare them
+// with its own.
+#include <chrono>
+#include <cstdint>
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+#include <vector>
+
+namespace vexo {
+
+class Scene;
+
+class FrameTimeLog {
+ public:
+  // `active` is the scene active as the frame starts (the one it runs).
+  void BeginFrame(const Scene* active);
+  void EndFrame();
+  void Write(nlohmann::json& report) const;
+
+  std::int64_t frames() const { return std::int64_t(wallMs_.size()); }
+
+  // Milliseconds of the monotonic clock at `when` (see above).
+  static double ClockMs(std::chrono::steady_clock::time_point when);
+  // Main-thread (calling thread) CPU time in milliseconds.
+  static double ThreadCpuMs();
+
+ private:
+  struct Stretch {
+    std::string scene;
+    int handle = 0;
+    std::int64_t firstFrame = 0;
+    std::chrono::steady_clock::time_point loadStarted;
+    double loadMs = 0;
+  };
+  std::vector<float> wallMs_, cpuMs_;
+  std::vector<Stretch> stretches_;
+  std::chrono::steady_clock::time_point frameStart_;
+  double cpuStart_ = 0;
+};
+
+}  // namespace vexo
