@@ -100,14 +100,14 @@ GameRun RunGame(std::vector<std::string> args, bool wantReport = true) {
   }
   if (wantReport) {
     run.report = LastJsonLine(run.output);
-    if (!run.report.is_object() || !run.report.contains("scenes") || run.report["scenes"].empty()) {
+    if (!run.report.is_object() || !run.report.contains("timing") || run.report["timing"]["scenes"].empty()) {
       throw std::runtime_error(command + "printed no run report:\n" + run.output);
     }
   }
   return run;
 }
 
-const json& FirstScene(const GameRun& run) { return run.report["scenes"][0]; }
+const json& FirstScene(const GameRun& run) { return run.report["timing"]["scenes"][0]; }
 
 // The catalogue's stage scenes, in order.
 std::vector<std::string> Stages() {
@@ -135,7 +135,7 @@ std::filesystem::path WriteTitleKeys(const std::filesystem::path& dir) {
 }
 
 const json* SceneNamed(const GameRun& run, const std::string& name) {
-  for (const json& s : run.report["scenes"]) {
+  for (const json& s : run.report["timing"]["scenes"]) {
     if (s["scene"] == name) return &s;
   }
   return nullptr;
@@ -201,7 +201,7 @@ MenuFigures TitleToMenu(const std::string& saveDir, const std::filesystem::path&
   const GameRun run = RunGame(args);
   const json* title = SceneNamed(run, "Title");
   const json* menu = SceneNamed(run, "Main");
-  const json& marks = run.report.value("marks", json::object());
+  const json marks = run.report["timing"].value("marks", json::object());
   if (!title || !menu || !marks.contains("menuInteractive")) {
     throw std::runtime_error("the title did not lead to an interactive main menu:\n" + run.output);
   }

@@ -73,9 +73,9 @@ void FrameTimeLog::EndFrame() {
   if (current.firstFrame == frames() - 1) current.loadMs = Millis(end - current.loadStarted);
 }
 
-void FrameTimeLog::Write(nlohmann::json& report) const {
-  report["frameMs"] = Spread(wallMs_, true);
-  report["frameCpuMs"] = Spread(cpuMs_, false);
+void FrameTimeLog::Write(nlohmann::json& timing) const {
+  timing["frameMs"] = Spread(wallMs_, true);
+  timing["frameCpuMs"] = Spread(cpuMs_, false);
   nlohmann::json scenes = nlohmann::json::array();
   for (size_t i = 0; i < stretches_.size(); ++i) {
     const Stretch& s = stretches_[i];
@@ -91,7 +91,7 @@ void FrameTimeLog::Write(nlohmann::json& report) const {
                       {"frameMs", Spread({first, last}, true)},
                       {"frameCpuMs", Spread({cpuFirst, cpuLast}, false)}});
   }
-  report["scenes"] = std::move(scenes);
+  timing["scenes"] = std::move(scenes);
 }
 
 }  // namespace vexo

@@ -3,6 +3,8 @@
 // frame's own work, not the pacer's wait) and its main-thread CPU time, for
 // the whole run and for each stretch of frames one scene was active, with the
 // scene's load time (from reading its file to the end of its first frame).
+// Written under the report's "timing" (the part that differs between two
+// runs of the same inputs, with "wallSeconds"):
 //
 //   "frameMs":    {"p50", "p99", "max", "mean", "framesOver16_7ms"}
 //   "frameCpuMs": {"p50", "p99", "max", "mean"}
@@ -26,7 +28,8 @@ class FrameTimeLog {
   // `active` is the scene active as the frame starts (the one it runs).
   void BeginFrame(const Scene* active);
   void EndFrame();
-  void Write(nlohmann::json& report) const;
+  // Fills `timing` with the fields above.
+  void Write(nlohmann::json& timing) const;
 
   std::int64_t frames() const { return std::int64_t(wallMs_.size()); }
 

@@ -17,6 +17,10 @@ nlohmann::json& reportStore() {
   return report;
 }
 std::int64_t currentFrame = 0;
+nlohmann::json& marks() {
+  static nlohmann::json store = nlohmann::json::object();
+  return store;
+}
 
 // --- window mode (render and input module) -----------------------------------
 // Adds input and the renderer before any other installer runs, so game
@@ -49,9 +53,8 @@ void InstallWindowMode(Runner& runner, World& world, const AppConfig& config) {
 nlohmann::json& Runner::Report() { return reportStore(); }
 
 void Runner::Mark(const std::string& name) {
-  nlohmann::json& marks = Report()["marks"];
-  if (marks.contains(name)) return;
-  marks[name] = {{"frame", currentFrame}, {"clockMs", FrameTimeLog::ClockMs(std::chrono::steady_clock::now())}};
+  if (marks().contains(name)) return;
+  marks()[name] = {{"frame", currentFrame}, {"clockMs", FrameTimeLog::ClockMs(std::chrono::steady_clock::now())}};
 }
 
 Runner::Runner(AppConfig config) : config_(std::move(config)) {}
@@ -59,6 +62,7 @@ Runner::~Runner() = default;
 
 int Runner::Run() {
   auto wallStart = std::chrono::steady_clock::now();
+  marks() = nlohmann::json::object();
   if (!config_.lang.empty()) Device::OverrideLanguage(config_.lang);
   world_ = std::make_unique<World>();
   world_->random().InitState(config_.seed);
@@ -100,7 +104,11 @@ int Runner::Run() {
   report["frames"] = frames;
   report["gameSeconds"] = world_->time().time;
   report["wallSeconds"] = wallSeconds;
-  if (logFrames) frameTimes.Write(report);
+  if (logFrames) {
+    nlohmann::json& timing = report["timing"];
+    frameTimes.Write(timing);
+    timing["marks"] = marks();
+  }
   for (const RunSummarySource* source : summarySources_) source->WriteSummary(report);
   world_.reset();
   if (config_.report == "json") std::cout << report.dump() << std::endl;

@@ -42,7 +42,7 @@ class Runner {
   // The summary printed by --report json: the runner's own fields, then those
   // of every summary source.
   static nlohmann::json& Report();
-  // Notes in the report's "marks" the first time `name` happened: the frame's
+  // Notes in the report's "timing.marks" the first time `name` happened: the frame's
   // index and the monotonic clock in milliseconds (see FrameTimeLog.h).
   static void Mark(const std::string& name);
 

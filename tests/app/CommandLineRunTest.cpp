@@ -56,6 +56,13 @@ nlohmann::json LastJson(const std::string& output) {
   return found;
 }
 
+// The report without its timings, which differ from run to run.
+nlohmann::json WithoutTimings(nlohmann::json report) {
+  report.erase("wallSeconds");
+  report.erase("timing");
+  return report;
+}
+
 class VexoRun : public testing::Test {
  protected:
   void SetUp() override {
@@ -200,9 +207,7 @@ TEST(ShippedScenes, ThoseWithAWorldHaveACameraALightAndSurfacedGround) {
 
 TEST_F(VexoRun, TheSameRunTwiceGivesTheSameReport) {
   auto once = [&] {
-    nlohmann::json r = LastJson(RunVexo("--headless --frames 120 --report json " + SaveFlag()).output);
-    r.erase("wallSeconds");
-    return r;
+    return WithoutTimings(LastJson(RunVexo("--headless --frames 120 --report json " + SaveFlag()).output));
   };
   EXPECT_EQ(once(), once());
 }
@@ -246,9 +251,8 @@ TEST_F(VexoRun, RecordedRunFinishesTheTestStageAndSavesTheBestScore) {
   // The same recording replays to the same run, also on top of the saved progress.
   RunResult again = RunVexo(args);
   ASSERT_EQ(again.exitCode, 0) << again.output;
-  nlohmann::json second = LastJson(again.output);
-  report.erase("wallSeconds");
-  second.erase("wallSeconds");
+  nlohmann::json second = WithoutTimings(LastJson(again.output));
+  report = WithoutTimings(report);
   // The collected cubes stay collected, so the second run earns only the clear reward.
   EXPECT_EQ(second["gemsEarned"], 100);
   second["gemsEarned"] = report["gemsEarned"];
@@ -291,7 +295,7 @@ TEST_F(VexoRun, ReportCarriesTheFrameTimeSpreadOfTheRunAndOfEachScene) {
   RunResult run = RunVexo("--headless --input " + std::string(VEXO_TEST_DATA) + "/TitleToMenuRun.jsonl --frames 300 --report json " +
                           SaveFlag());
   ASSERT_EQ(run.exitCode, 0) << run.output;
-  nlohmann::json report = LastJson(run.output);
+  nlohmann::json timing = LastJson(run.output)["timing"];
   auto expectSpread = [](const nlohmann::json& spread, std::int64_t frames, const std::string& where) {
     ASSERT_TRUE(spread.is_object()) << where;
     for (const char* key : {"p50", "p99", "max", "mean"}) ASSERT_TRUE(spread.contains(key)) << where << " " << key;
@@ -304,12 +308,12 @@ TEST_F(VexoRun, ReportCarriesTheFrameTimeSpreadOfTheRunAndOfEachScene) {
       EXPECT_LE(spread["framesOver16_7ms"].get<std::int64_t>(), frames) << where;
     }
   };
-  expectSpread(report["frameMs"], 300, "run frameMs");
-  EXPECT_TRUE(report["frameMs"].contains("framesOver16_7ms"));
-  expectSpread(report["frameCpuMs"], 300, "run frameCpuMs");
+  expectSpread(timing["frameMs"], 300, "run frameMs");
+  EXPECT_TRUE(timing["frameMs"].contains("framesOver16_7ms"));
+  expectSpread(timing["frameCpuMs"], 300, "run frameCpuMs");
 
-  const nlohmann::json& scenes = report["scenes"];
-  ASSERT_EQ(scenes.size(), 2u) << report.dump();
+  const nlohmann::json& scenes = timing["scenes"];
+  ASSERT_EQ(scenes.size(), 2u) << timing.dump();
   EXPECT_EQ(scenes[0]["scene"], "Title");
   EXPECT_EQ(scenes[1]["scene"], "Main");
   EXPECT_EQ(scenes[0]["firstFrame"], 0);
@@ -322,8 +326,8 @@ TEST_F(VexoRun, ReportCarriesTheFrameTimeSpreadOfTheRunAndOfEachScene) {
     expectSpread(s["frameCpuMs"], s["frames"], name + " frameCpuMs");
   }
   // The menu's file is read after the title's, and it takes input a while after it loaded.
-  const nlohmann::json& interactive = report["marks"]["menuInteractive"];
-  ASSERT_TRUE(interactive.is_object()) << report.dump();
+  const nlohmann::json& interactive = timing["marks"]["menuInteractive"];
+  ASSERT_TRUE(interactive.is_object()) << timing.dump();
   EXPECT_GT(scenes[1]["loadStartClockMs"].get<double>(), scenes[0]["loadStartClockMs"].get<double>());
   EXPECT_GT(interactive["clockMs"].get<double>(), scenes[1]["loadStartClockMs"].get<double>());
   EXPECT_GT(interactive["frame"].get<std::int64_t>(), scenes[1]["firstFrame"].get<std::int64_t>());
@@ -371,8 +375,7 @@ TEST_P(CatalogueStage, AutopilotFinishesInsideTheLastLimitTheSameWayTwice) {
     const std::filesystem::path dir = saveDir / (scene + "-" + std::to_string(run));
     RunResult result = RunVexo("--headless --scene " + scene + " --autopilot --report json --save-dir " + dir.string());
     ASSERT_EQ(result.exitCode, 0) << scene << "\n" << result.output;
-    reports[run] = LastJson(result.output);
-    reports[run].erase("wallSeconds");
+    reports[run] = WithoutTimings(LastJson(result.output));
   }
   const nlohmann::json& report = reports[0];
   ASSERT_EQ(report.value("finished", false), true) << scene << ": " << report.dump();
