@@ -69,7 +69,7 @@ def wheel_clip():
 
 def skill_clip():
     """The finger taps the skill button and the car dashes forward."""
-    return clip(3.0, move("Finger", [(0, 180, -150), (0.5, 100, -30), (1.1, 100, -30), (1.5, 180, -150), (3.0, 180, -150)])
+    return clip(3.0, move("Finger", [(0, 170, -150), (0.5, 80, -50), (1.1, 80, -50), (1.5, 170, -150), (3.0, 170, -150)])
                 + move("Car", [(0, -80, -90), (0.6, -80, -90), (1.2, -80, 90), (3.0, -80, 90)], "linear")
                 + [curve("Car/Boost", "Graphic.color.a", [(0, 0), (0.6, 0), (0.65, 0.9), (1.3, 0.9), (1.6, 0), (3.0, 0)])],
                 [(0.55, "SkillPressed"), (0.85, "SkillUp")])
@@ -79,8 +79,8 @@ def drift_clip():
     """Pedal held, the finger steers hard, the car slides round the bend throwing up snow."""
     return clip(4.0, [curve("Wheel", "localEulerAngles.z", [(0, 0), (0.6, 0), (1.0, -70), (2.6, -70), (3.0, 0), (4.0, 0)]),
                       curve("Car", "localEulerAngles.z", [(0, 0), (0.8, 0), (2.6, -150), (3.0, -180), (4.0, -180)])]
-                + move("Car", [(0, -130, -100), (0.8, -130, -40), (1.7, -60, 70), (2.6, 20, 20), (3.0, 20, -30),
-                               (4.0, 20, -30)]),
+                + move("Car", [(0, -140, -100), (0.8, -140, -40), (1.7, -90, 75), (2.6, -25, 40), (3.0, -10, -20),
+                               (4.0, -10, -20)]),
                 [(0.2, "OnHandDown"), (0.3, "PedalPressed"), (0.6, "WheelPressed"), (1.0, "StartDraft"),
                  (2.6, "EndDraft"), (3.0, "WheelUp"), (3.2, "PedalUp"), (3.3, "OnHandUp")])
 
@@ -132,10 +132,10 @@ def mock_skill(sid, pos):
 def draft_effect(eid):
     """Snow thrown up behind the sliding car."""
     return obj("Draft", [rect((0.5, 0.5), (0, -22), (10, 10)),
-                         comp("UIParticles", eid, burstCount=0, rate=45, loop=True, duration=1, emitSize=[24, 6],
-                              speedMin=30, speedMax=90, angleMin=235, angleMax=305, lifeMin=0.35, lifeMax=0.7,
-                              sizeMin=6, sizeMax=13, gravity=0, drag=1.5, shrink=True, round=True,
-                              colors=["#FFFFFFDD", "#DDF1FFDD", "#BFE3FFCC"], raycastTarget=False)])
+                         comp("UIParticles", eid, burstCount=0, rate=70, loop=True, duration=1, emitSize=[30, 8],
+                              speedMin=40, speedMax=110, angleMin=230, angleMax=310, lifeMin=0.45, lifeMax=0.9,
+                              sizeMin=9, sizeMax=18, gravity=0, drag=1.5, shrink=True, round=True,
+                              colors=["#7FA6CFE6", "#A9C7E6E6", "#5E86B3CC"], raycastTarget=False)])
 
 
 def demo(name, clip_name, parts, pedal=None, wheel=None, skill=None, finger_id=None, effect=None, freeze=False):
@@ -170,16 +170,16 @@ def skill_demo():
     f, s, p = IDS(), IDS(), IDS()
     boost = obj("Boost", [rect((0.5, 0.5), (0, -34), (40, 60)), image("#43EFFF00", "ui/glow")])
     car = mini_car(extra=[boost])
-    return demo("Demo", "skill", [road(), car, mock_pedal(p, (120, 60)), mock_skill(s, (100, -30)), finger(f)],
+    return demo("Demo", "skill", [road(), car, mock_pedal(p, (140, 80)), mock_skill(s, (80, -50)), finger(f)],
                 pedal=p, skill=s, finger_id=f)
 
 
 def drift_demo():
     f, w, p, e = IDS(), IDS(), IDS(), IDS()
-    bend = obj("Bend", [rect((0.5, 0.5), (-60, 0), (230, 260)), image(ROAD, "ui/panel", sliced=True)])
-    car = mini_car(pos=(-130, -100), extra=[draft_effect(e)])
-    return demo("Demo", "drift", [bend, car, mock_pedal(p, (150, -90)), mock_wheel(w, (120, 60), finger(f, (0, 70)))],
-                pedal=p, wheel=w, finger_id=f, effect=e)
+    bend = obj("Bend", [rect((0.5, 0.5), (-80, 0), (210, 280)), image(ROAD, "ui/panel", sliced=True)])
+    car = mini_car(pos=(-140, -100), extra=[draft_effect(e)])
+    return demo("Demo", "drift", [bend, car, mock_pedal(p, (140, -90)), mock_wheel(w, (115, 65), finger(f, (0, 70)))],
+                pedal=p, wheel=w, finger_id=f, effect=e, freeze=True)
 
 
 PAGES = [

@@ -6,9 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/Prefab.h"
+#include "engine/assets/SceneTemplate.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/scene/AssetDatabase.h"
 #include "engine/scene/Reflect.h"
 #include "game/data/NiboCarDataSet.h"
+#include "game/data/NiboCarList.h"
 #include "game/stage/LevelManager.h"
 #include "game/race/RaceCar.h"
 
@@ -121,5 +125,32 @@ class RecordingGameOverScreen : public RaceGameOverScreen {
  public:
   void DisplayScreen() override { calls.push_back("gameOver.display"); }
 };
+
+// A template made from JSON, provided to the asset database as `path`.
+inline std::shared_ptr<const Prefab> MakePrefab(const std::string& path, const std::string& json) {
+  auto prefab = std::make_shared<const Prefab>(path, SceneTemplate::Parse(Json::parse(json), path));
+  AssetDatabase::Provide<Prefab>(path, prefab);
+  return prefab;
+}
+
+// A one-car catalogue whose car "001" is a SphereTestCar with a recording
+// engine sound (register both types first).
+inline std::shared_ptr<const NiboCarList> SphereCarCatalogue() {
+  MakePrefab("test/sphere_car", R"({
+  "format": "vexo-scene/1",
+  "objects": [
+    { "id": 1, "name": "TestCar",
+      "components": [ { "type": "SphereTestCar", "id": 2, "fields": { "controller": { "ref": 4 } } } ],
+      "children": [
+        { "id": 3, "name": "Controller", "tag": "Player", "layer": "Player",
+          "components": [ { "type": "Rigidbody", "id": 4, "fields": { "mass": 1 } },
+                          { "type": "SphereCollider", "id": 5, "fields": { "radius": 0.5 } } ] },
+        { "id": 6, "name": "EngineSound", "components": [ { "type": "RecordingEngineAudio", "id": 7 } ] } ] } ]
+})");
+  NiboCarDataSet sphereCar;
+  sphereCar.id = "001";
+  sphereCar.mCar = AssetLink<Prefab>("test/sphere_car");
+  return std::make_shared<const NiboCarList>(std::vector<NiboCarDataSet>{sphereCar});
+}
 
 }  // namespace vexo::testing_stage

@@ -37,18 +37,6 @@ nlohmann::json RaceReport() {
   return report;
 }
 
-constexpr const char* kCarPrefab = R"({
-  "format": "vexo-scene/1",
-  "objects": [
-    { "id": 1, "name": "TestCar",
-      "components": [ { "type": "SphereTestCar", "id": 2, "fields": { "controller": { "ref": 4 } } } ],
-      "children": [
-        { "id": 3, "name": "Controller", "tag": "Player", "layer": "Player",
-          "components": [ { "type": "Rigidbody", "id": 4, "fields": { "mass": 1 } },
-                          { "type": "SphereCollider", "id": 5, "fields": { "radius": 0.5 } } ] },
-        { "id": 6, "name": "EngineSound", "components": [ { "type": "RecordingEngineAudio", "id": 7 } ] } ] } ]
-})";
-
 // Records one element of a section, to see which sections are reset and stopped.
 class SectionProbe : public ResetObject {
  public:
@@ -67,12 +55,6 @@ class RecordingBurst : public RaceBurst {
   static inline Vector3 burstAt{0};
 };
 
-std::shared_ptr<const Prefab> MakePrefab(const std::string& path, const std::string& json) {
-  auto prefab = std::make_shared<const Prefab>(path, SceneTemplate::Parse(Json::parse(json), path));
-  AssetDatabase::Provide<Prefab>(path, prefab);
-  return prefab;
-}
-
 class StageTest : public StageFixture {
  protected:
   void SetUp() override {
@@ -84,11 +66,7 @@ class StageTest : public StageFixture {
     RegisterComponent<RecordingEngineAudio>("RecordingEngineAudio");
     RegisterComponent<SectionProbe>("SectionProbe");
     RegisterComponent<RecordingBurst>("RecordingBurst");
-    MakePrefab("test/sphere_car", kCarPrefab);
-    NiboCarDataSet sphereCar;
-    sphereCar.id = "001";
-    sphereCar.mCar = AssetLink<Prefab>("test/sphere_car");
-    carList = std::make_shared<const NiboCarList>(std::vector<NiboCarDataSet>{sphereCar});
+    carList = SphereCarCatalogue();
     calls.clear();
     submitted.clear();
     RaceSummary::Current() = RaceSummary{};

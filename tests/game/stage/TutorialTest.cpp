@@ -25,17 +25,6 @@ using namespace vexo::testing_stage;
 
 namespace {
 
-constexpr const char* kTutorialCarPrefab = R"({
-  "format": "vexo-scene/1",
-  "objects": [
-    { "id": 1, "name": "TutorialCar",
-      "components": [ { "type": "SphereTestCar", "id": 2, "fields": { "controller": { "ref": 4 } } } ],
-      "children": [
-        { "id": 3, "name": "Controller", "tag": "Player", "layer": "Player",
-          "components": [ { "type": "Rigidbody", "id": 4, "fields": { "mass": 1 } },
-                          { "type": "SphereCollider", "id": 5, "fields": { "radius": 0.5 } } ] } ] } ]
-})";
-
 // The surface notice's texts: the key stands for the text.
 class KeyTexts : public RaceTexts {
  public:
@@ -49,13 +38,8 @@ class TutorialTest : public StageFixture {
     RegisterGameTypes();
     LoadPhysicsSettings();
     RegisterComponent<SphereTestCar>("SphereTestCar");
-    const std::string path = "test/tutorial_car";
-    AssetDatabase::Provide<Prefab>(path, std::make_shared<const Prefab>(
-                                             path, SceneTemplate::Parse(Json::parse(kTutorialCarPrefab), path)));
-    NiboCarDataSet sphereCar;
-    sphereCar.id = "001";
-    sphereCar.mCar = AssetLink<Prefab>(path);
-    carList = std::make_shared<const NiboCarList>(std::vector<NiboCarDataSet>{sphereCar});
+    RegisterComponent<RecordingEngineAudio>("RecordingEngineAudio");
+    carList = SphereCarCatalogue();
     RaceServices::Install({.texts = &texts});
     calls.clear();
     gm = MakeGameManager();
