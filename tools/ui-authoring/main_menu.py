@@ -25,7 +25,7 @@ def top_bar(move):
     gem_text, spanner_text, countdown = IDS(), IDS(), IDS()
     spanner_rt, gem_rt, back_rt = IDS(), IDS(), IDS()
     move += [spanner_rt, gem_rt, back_rt]
-    r_sp = rect((1, 1), (-250, -46), (210, 58)); r_sp["id"] = spanner_rt
+    r_sp = rect((1, 1), (-250, -46), (210, 58), pivot=(1, 0.5)); r_sp["id"] = spanner_rt
     r_gem = rect((1, 1), (-26, -46), (200, 58), pivot=(1, 0.5)); r_gem["id"] = gem_rt
     r_back = rect((0, 1), (56, -52), (76, 76)); r_back["id"] = back_rt
     return canvas_root("TopBar", order=10, children=[
@@ -63,16 +63,16 @@ def level_select_page():
     face_canvas = lambda cid, name, kids, on: obj(name, [stretch(), {"type": "Canvas", "id": cid, "enabled": on,
                                                                      "fields": {"overrideSorting": False}}], kids)
     normal_face = face_canvas(normal, "NormalFace", [
-        obj("Stats", [rect((0.5, 0.5), (0, -48), (540, 64)), image("#0B102066", "ui/pill", sliced=True)], [
+        obj("Stats", [rect((0.5, 0.5), (0, -58), (540, 60)), image("#0B102066", "ui/pill", sliced=True)], [
             obj("Crown", [rect((0, 0.5), (24, 0), (52, 52), pivot=(0, 0.5)), image("#FFFFFF63", "ui/crown", cid=crown, preserveAspect=True)]),
             icon("Clock", "clock", TEXT, r=rect((0.5, 0.5), (-92, 0), (34, 34))),
-            label("Record", "--:--:--", size=30, font=FONT_TITLE, align="MiddleLeft", r=rect((0.5, 0.5), (10, 0), (170, 44)), cid=record),
+            label("Record", "--:--:--", size=30, font=FONT_TITLE, align="MiddleLeft", r=rect((0.5, 0.5), (18, 0), (170, 44)), cid=record),
             icon("Cube", "cube", CUBE, r=rect((1, 0.5), (-110, 0), (40, 40), pivot=(1, 0.5))),
             label("Cubes", "x0", size=30, font=FONT_TITLE, align="MiddleLeft", r=rect((1, 0.5), (-20, 0), (84, 44), pivot=(1, 0.5)), cid=cubes),
         ]),
     ], True)
     tutorial_face = face_canvas(tutorial, "TutorialFace", [
-        obj("Note", [rect((0.5, 0.5), (0, -48), (540, 64)), image("#0B102066", "ui/pill", sliced=True)], [
+        obj("Note", [rect((0.5, 0.5), (0, -58), (540, 60)), image("#0B102066", "ui/pill", sliced=True)], [
             icon("Book", "book", HIGHLIGHT, r=rect((0, 0.5), (24, 0), (44, 44), pivot=(0, 0.5))),
             label("Text", "", "조작법을 배우는 연습 코스", "A practice course to learn the controls", size=24,
                   r=stretch((80, 0, 20, 0))),
@@ -80,10 +80,12 @@ def level_select_page():
     ], False)
     stage_card = card("StageCard", rect((0.5, 0.5), (0, 0), (640, 420)), [
         obj("MapFrame", [rect((0.5, 1), (0, -22), (596, 170), pivot=(0.5, 1)), image(PANEL_RAISED, "ui/panel", sliced=True)], [
-            # The stage's picture from above (make minimaps), drawn as it is.
+            # The stage's picture from above (make minimaps), drawn as it is; a stage
+            # without one shows the frame with a car on it.
+            icon("Placeholder", "car", "#FFFFFF40", r=rect((0.5, 0.5), (0, 0), (120, 120))),
             obj("Map", [stretch((8, 8, 8, 8)), image("#FFFFFF", "ui/panel", sliced=True, cid=mapimg)]),
         ]),
-        label("StageName", "", size=40, font=FONT_TITLE, r=rect((0.5, 0.5), (0, 12), (600, 56)), cid=stage_name),
+        label("StageName", "", size=38, font=FONT_TITLE, r=rect((0.5, 0.5), (0, -6), (600, 44)), cid=stage_name),
         normal_face, tutorial_face,
         button_inline("Start", ACTION, rect((0.5, 0), (-40, 30), (300, 76), pivot=(0.5, 0)), "출발", "Start",
                       font_size=32, icon_name="play", target=card_id, action="ButtonClicked", cid=sel_btn),
@@ -127,7 +129,7 @@ def profile_page():
     page, name_lbl, slider, car_name, circle, badge, vel, curve, s1, s2, cam, anchor, popup = (IDS() for _ in range(13))
     fill, handle = IDS(), IDS()
     car_card = card("CarCard", rect((0.5, 0.5), (-250, -22), (600, 446)), [
-        obj("Ring", [rect((0.5, 1), (0, -188), (300, 64)), image("#FFFFFF", "ui/ring", cid=circle)]),
+        obj("Ring", [rect((0.5, 1), (0, -168), (300, 58)), image("#FFFFFF", "ui/ring", cid=circle)]),
         *view3d("View", rect((0.5, 1), (0, -14), (560, 220), pivot=(0.5, 1)), cam, 6000, anchor, spin=25),
         obj("Driving", [rect((1, 1), (-20, -20), (150, 40), pivot=(1, 1)), image(SUCCESS, "ui/pill", sliced=True, cid=badge)], [
             label("Text", "", "탑승 중", "Driving", size=22, font=FONT_TITLE, r=stretch())], active=False),
@@ -135,9 +137,9 @@ def profile_page():
                       target=page, action="MoveLeft"),
         button_inline("Next", PANEL_RAISED, rect((1, 1), (-50, -130), (72, 72)), sprite="ui/circle", icon_name="arrow_right",
                       target=page, action="MoveRight"),
-        label("CarName", "", size=34, font=FONT_TITLE, r=rect((0.5, 1), (0, -254), (520, 46)), cid=car_name),
-        bar("Speed", rect((0.5, 1), (0, -294), (440, 30)), vel, "속도", "Speed"),
-        bar("Handling", rect((0.5, 1), (0, -326), (440, 30)), curve, "핸들링", "Handling"),
+        label("CarName", "", size=34, font=FONT_TITLE, r=rect((0.5, 1), (0, -234), (520, 46)), cid=car_name),
+        bar("Speed", rect((0.5, 1), (0, -288), (440, 30)), vel, "속도", "Speed"),
+        bar("Handling", rect((0.5, 1), (0, -320), (440, 30)), curve, "핸들링", "Handling"),
         obj("Skills", [rect((0, 0), (24, 24), (320, 64), pivot=(0, 0)),
                        comp("HorizontalLayoutGroup", spacing=10, childAlignment="MiddleLeft", childForceExpandWidth=False,
                             childForceExpandHeight=False, childControlWidth=False, childControlHeight=False)], [
@@ -168,8 +170,8 @@ def profile_page():
             ]),
         ]),
         obj("Hint", [rect((0.5, 0), (0, 30), (392, 90)), image("#FFFFFF0D", "ui/panel_small", sliced=True)], [
-            label("Text", "", "이름은 세 글자 이상, 한글·영문·숫자만 쓸 수 있어요.",
-                  "Names need three or more letters: Hangul, Latin letters and digits.", size=20, color=TEXT_MUTED,
+            label("Text", "", "이름은 세 글자 이상,\n한글·영문·숫자만 쓸 수 있어요.",
+                  "Names need three or more letters:\nHangul, Latin letters and digits.", size=20, color=TEXT_MUTED,
                   r=stretch((16, 8, 16, 8)))]),
     ])
     p, _ = page_canvas("ProfilePage", "ProfileMenu", {
@@ -210,11 +212,9 @@ def rank_page():
         "myRecord": {"ref": my_record}, "contents": {"ref": contents},
         "medalSprites": [{"asset": "ui/medal_1"}, {"asset": "ui/medal_2"}, {"asset": "ui/medal_3"}],
         "noOneMessage": {"ref": none_msg}, "errorMessage": {"ref": err_msg}}, [
-        obj("Header", [rect((0.5, 1), (0, -92), (700, 64))], [
-            icon("Icon", "podium", HIGHLIGHT, r=rect((0, 0.5), (40, 0), (46, 46), pivot=(0, 0.5))),
-            label("MapName", "", size=38, font=FONT_TITLE, r=stretch((90, 0, 40, 0)), cid=map_name),
-        ]),
-        card("Board", rect((0.5, 0.5), (0, 14), (780, 380)), [
+        title_row("Header", -92, "podium", label("MapName", "", size=38, font=FONT_TITLE, r=rect(size=(600, 64)),
+                                                   cid=map_name)),
+        card("Board", rect((0.5, 0.5), (0, 34), (780, 340)), [
             obj("Viewport", [stretch((20, 16, 20, 16)), image("#FFFFFF00", raycast=True), comp("Mask", showMaskGraphic=False),
                              comp("ScrollRect", content={"ref": contents}, horizontal=False, vertical=True, movementType="Clamped")], [
                 obj("Content", [rect((0.5, 1), (0, 0), (0, 0), pivot=(0.5, 1), anchor_max=(1, 1)),
@@ -227,7 +227,7 @@ def rank_page():
             label("Error", "", "순위표를 불러오지 못했어요", "The leaderboard could not be loaded", size=28, color=DANGER,
                   r=stretch(), cid=err_msg),
         ]),
-        obj("Mine", [rect((0.5, 0), (0, 100), (780, 62)), image(SECONDARY + "40", "ui/pill", sliced=True)], [
+        obj("Mine", [rect((0.5, 0), (0, 150), (780, 62)), image(SECONDARY + "40", "ui/pill", sliced=True)], [
             label("Caption", "", "내 순위", "My rank", size=24, color=TEXT_MUTED, align="MiddleLeft", r=stretch((30, 0, 500, 0))),
             label("MyRank", "", size=28, font=FONT_TITLE, align="MiddleLeft", r=stretch((200, 0, 300, 0)), cid=my_rank),
             icon("Clock", "clock", TEXT_MUTED, r=rect((1, 0.5), (-190, 0), (28, 28), pivot=(1, 0.5))),

@@ -50,11 +50,21 @@ def page_canvas(name, page_type, fields, children, order=1, oid=None, page_cid=N
     return obj(name, comps, children, oid=oid), pid
 
 
-def header(ko, en, icon_name, y=-92):
-    return obj("Header", [rect((0.5, 1), (0, y), (700, 64))], [
-        icon("Icon", icon_name, HIGHLIGHT, r=rect((0.5, 0.5), (-180, 0), (46, 46))),
-        label("Title", "", ko, en, size=40, font=FONT_TITLE, r=stretch()),
+def title_row(name, y, icon_name, title, width=700):
+    """A page title with its icon just before it, the pair centred whatever the text's length."""
+    return obj(name, [rect((0.5, 1), (0, y), (width, 64)),
+                      comp("HorizontalLayoutGroup", spacing=14, childAlignment="MiddleCenter",
+                           childForceExpandWidth=False, childForceExpandHeight=False,
+                           childControlWidth=True, childControlHeight=False)], [
+        obj("Icon", [rect(size=(46, 46)), image(HIGHLIGHT, "ui/" + icon_name, preserveAspect=True),
+                     comp("LayoutElement", preferredWidth=46, preferredHeight=46)]),
+        title,
     ])
+
+
+def header(ko, en, icon_name, y=-92):
+    return title_row("Header", y, icon_name,
+                     label("Title", "", ko, en, size=40, font=FONT_TITLE, r=rect(size=(600, 64))))
 
 
 def card(name, r, children, color=PANEL, components=None, oid=None):

@@ -278,7 +278,9 @@ def driving_page():
                     transform={"euler": [0, 0, 90]}),
                 obj("Hub", [rect((0.5, 0.5), (0, 0), (46, 46)), image("#FFFFFF66", "ui/circle")]),
             ]),
-            label("Caption", "", "방향", "Steer", size=18, color=TEXT_MUTED, r=rect((0.5, 0), (0, -22), (200, 24))),
+            # On a dark pill: the wheel sits over bright snow and ice as often as over dark road.
+            obj("CaptionBack", [rect((0.5, 0), (0, -24), (96, 28)), image(PILL_DARK, "ui/pill", sliced=True)], [
+                label("Caption", "", "방향", "Steer", size=18, color=TEXT, r=stretch())]),
         ]),
         obj("Pedal", [{"type": "RectTransform", "id": pedal, "fields": {
             "anchorMin": [1, 0], "anchorMax": [1, 0], "pivot": [1, 0], "anchoredPosition": [-48, 44],
@@ -363,12 +365,12 @@ def win_screen():
 
 def game_over_screen():
     group, ad_text, spanners = IDS(), IDS(), IDS()
-    play, play_id = button("Play", ACTION, "다시 도전", "Try again", (0.5, 0.5), (0, -34), (320, 80),
+    play, play_id = button("Play", ACTION, "다시 도전", "Try again", (0.5, 0.5), (0, 0), (320, 80),
                            icon_sprite="retry")
-    menu, menu_id = button("Menu", NEUTRAL, "메뉴로", "Menu", (0.5, 0.5), (0, -172), (220, 60), font_size=24,
+    menu, menu_id = button("Menu", NEUTRAL, "메뉴로", "Menu", (0.5, 0.5), (0, 0), (220, 60), font_size=24,
                            icon_sprite="home")
     ad_offer = label("AdOffer", "", "광고를 보고 스패너 3개 받기", "Watch an ad for 3 spanners", size=22,
-                     color="#CFE0FF", cid=ad_text, r=rect((0.5, 0.5), (20, -106), (460, 40)))
+                     color="#CFE0FF", cid=ad_text, r=rect(size=(460, 40)))
     ad_offer["children"] = [icon("Video", "video", SECONDARY, r=rect((0, 0.5), (-6, 0), (36, 36), pivot=(1, 0.5)))]
     body = card("Card", (600, 450), (0, 0), [
         label("Title", "", "차가 부서졌어요!", "Your car blew up!", size=40, font=FONT_TITLE,
@@ -382,9 +384,10 @@ def game_over_screen():
             label("Count", "0", size=30, font=FONT_TITLE, align="MiddleRight", cid=spanners,
                   r=stretch((0, 0, 22, 0))),
         ]),
-        play,
-        ad_offer,
-        menu,
+        obj("Actions", [rect((0.5, 0.5), (0, -100), (560, 230)),
+                        comp("VerticalLayoutGroup", spacing=14, childAlignment="MiddleCenter",
+                             childForceExpandWidth=False, childForceExpandHeight=False,
+                             childControlWidth=False, childControlHeight=False)], [play, ad_offer, menu]),
     ])
     return obj("GameOverScreen", [
         {"type": "RectTransform", "id": IDS()},
@@ -420,24 +423,24 @@ def slider(name, pos, size):
 
 def pause_screen():
     finger = IDS()
-    resume, resume_id = button("Resume", ACTION, "계속하기", "Resume", (0.5, 0.5), (0, 62), (340, 84),
+    resume, resume_id = button("Resume", ACTION, "계속하기", "Resume", (0.5, 0.5), (0, 52), (340, 84),
                                icon_sprite="play")
-    retry, retry_id = button("Retry", SECONDARY, "처음부터", "Restart", (0.5, 0.5), (-92, -40), (168, 64),
+    retry, retry_id = button("Retry", SECONDARY, "처음부터", "Restart", (0.5, 0.5), (-92, -50), (168, 64),
                              font_size=24)
-    menu, menu_id = button("Menu", NEUTRAL, "메뉴로", "Menu", (0.5, 0.5), (92, -40), (168, 64), font_size=24)
-    vol, vol_id = slider("Volume", (30, -128), (260, 28))
-    body = card("Card", (520, 440), (0, 0), [
+    menu, menu_id = button("Menu", NEUTRAL, "메뉴로", "Menu", (0.5, 0.5), (92, -50), (168, 64), font_size=24)
+    vol, vol_id = slider("Volume", (30, -138), (260, 28))
+    body = card("Card", (520, 400), (0, 0), [
         label("Title", "", "일시 정지", "Paused", size=44, font=FONT_TITLE,
               r=rect((0.5, 1), (0, -28), (480, 56), pivot=(0.5, 1))),
-        obj("Finger", [rect((0.5, 0.5), (0, 62), (340, 84)),
+        obj("Finger", [rect((0.5, 0.5), (0, 52), (340, 84)),
                        comp("UIParticles", finger, burstCount=0, rate=26, loop=True, duration=1,
                             useUnscaledTime=True, emitSize=[320, 70], speedMin=10, speedMax=40, angleMin=0,
                             angleMax=360, lifeMin=0.6, lifeMax=1.1, sizeMin=6, sizeMax=12, gravity=40,
                             drag=0.2, round=True, colors=["#FFFFFFAA", "#FFE3B0AA"], raycastTarget=False)],
             active=False),
         resume, retry, menu,
-        icon("Speaker", "speaker", "#FFFFFF", r=rect((0.5, 0.5), (-150, -128), (40, 40))),
-        label("VolumeCaption", "", "음량", "Volume", size=18, color=TEXT_MUTED, r=rect((0.5, 0.5), (30, -100), (200, 24))),
+        icon("Speaker", "speaker", "#FFFFFF", r=rect((0.5, 0.5), (-150, -138), (40, 40))),
+        label("VolumeCaption", "", "음량", "Volume", size=18, color=TEXT_MUTED, r=rect((0.5, 0.5), (30, -110), (200, 24))),
         vol,
     ])
     return obj("PauseScreen", [

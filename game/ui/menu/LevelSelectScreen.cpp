@@ -31,7 +31,9 @@ void LevelSelectButton::Initialize(const LevelList::Item& item) {
   if (!item) return;
   if (levelName) levelName->SetText(item->name.GetLocalizeContent(LocalizationManager::mLanguage));
   if (map) {
-    // A stage without a picture keeps the card's authored one.
+    // A stage without a picture shows the card's frame (and what is drawn on
+    // it), never a blank image or the picture of the stage shown before.
+    map->SetEnabled(bool(item->minimap));
     if (item->minimap) map->SetSprite(item->minimap.Get());
   }
   if (normalCanavs) normalCanavs->SetEnabled(!item->tutorial);

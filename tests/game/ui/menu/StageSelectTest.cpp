@@ -48,6 +48,19 @@ TEST_F(StageSelectTest, ArrowsStopAtBothEndsAndTheIndexIsRemembered) {
   EXPECT_EQ(again->selection->levelName->GetText(), "Stage 3");
 }
 
+TEST_F(StageSelectTest, AStageWithoutAPictureShowsNoneRatherThanTheLastOne) {
+  LevelItem pictured = Stage("1");
+  pictured.minimap = AssetLink<Sprite>("ui/podium");
+  Open({pictured, Stage("2")});
+  Image* map = page->selection->map.get();
+  EXPECT_TRUE(map->enabled());
+  EXPECT_EQ(AssetDatabase::PathOf(map->sprite.get()), "ui/podium");
+  page->MoveSelection(1);
+  EXPECT_FALSE(map->enabled());
+  page->MoveSelection(-1);
+  EXPECT_TRUE(map->enabled());
+}
+
 TEST_F(StageSelectTest, ASavedIndexBeyondAShrunkCatalogueShowsTheLastStage) {
   MakeGameManager({Stage("1"), Stage("2")});
   gm->SetIndexPlayedStage(7, true);  // saved when the catalogue was longer
