@@ -379,10 +379,13 @@ TEST_P(CatalogueStage, AutopilotFinishesInsideTheLastLimitTheSameWayTwice) {
   }
   const nlohmann::json& report = reports[0];
   ASSERT_EQ(report.value("finished", false), true) << scene << ": " << report.dump();
-  // The tutorial has no clock and no crown times.
+  // The tutorial has no clock and no crown times; its finish leads to the main menu.
   const auto& limits = GetParam()["timeLimits"];
   if (!limits.empty()) {
     EXPECT_LE(report["lapTime"].get<double>(), limits.back().get<double>()) << scene;
+  }
+  if (GetParam().value("tutorial", false)) {
+    EXPECT_EQ(report["scene"], "Main");
   }
   EXPECT_EQ(reports[1], report) << scene;
 }
