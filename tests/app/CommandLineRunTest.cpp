@@ -272,16 +272,23 @@ TEST_F(VexoRun, CarPinnedAgainstTheWallReversesFreeAndFinishes) {
 }
 
 // From the title: once the save is loaded and the login answered, a key
-// press opens the tutorial on the game's first start and the main menu on
-// every later one, where the title's game manager carries on.
-TEST_F(VexoRun, TitleKeyPressOpensTheTutorialFirstThenTheMainMenu) {
+// press opens the tutorial on the game's first start (its pages, course and
+// finish lead on to the main menu) and the main menu on every later start,
+// where the title's game manager carries on.
+TEST_F(VexoRun, TitleOpensTheTutorialOnTheFirstStartAndTheMainMenuAfter) {
   const std::string args =
-      "--headless --input " + std::string(VEXO_TEST_DATA) + "/TitleToMenuRun.jsonl --frames 300 --report json " + SaveFlag();
-  for (const char* expected : {"Tutorial", "Main"}) {
-    RunResult run = RunVexo(args);
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(LastJson(run.output)["scene"], expected) << run.output;
-  }
+      "--headless --input " + std::string(VEXO_TEST_DATA) + "/TitleToMenuRun.jsonl --report json " + SaveFlag();
+  RunResult first = RunVexo(args + " --autopilot --frames 2400");
+  ASSERT_EQ(first.exitCode, 0) << first.output;
+  const nlohmann::json played = LastJson(first.output);
+  EXPECT_EQ(played.value("finished", false), true) << first.output;
+  std::vector<std::string> scenes;
+  for (const nlohmann::json& s : played["timing"]["scenes"]) scenes.push_back(s["scene"]);
+  EXPECT_EQ(scenes, (std::vector<std::string>{"Title", "Tutorial", "Main"}));
+
+  RunResult later = RunVexo(args + " --frames 300");
+  ASSERT_EQ(later.exitCode, 0) << later.output;
+  EXPECT_EQ(LastJson(later.output)["scene"], "Main") << later.output;
   vexo::KeyValueStore store(saveDir / vexo::KeyValueStore::kFileName);
   auto levels = vexo::SerializableHelper::Deserialize<vexo::LevelState>(store.GetString("LevelSave"));
   EXPECT_FALSE(levels.hasPlayedStages.empty()) << "the title's game manager made the stage records";
