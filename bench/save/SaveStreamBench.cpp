@@ -1,15 +1,18 @@
-// bench_save [--json FILE]: what a save costs the frame now that the store's
-// writer thread commits it, how long until it is durable, and 200 seeded
-// SIGKILL trials of a stream of saves (the run fails if any record is lost or torn).
+// bench_save [--json FILE] [--trials N]: what a save costs the frame now that
+// the store's writer thread commits it, how long until it is durable, and
+// 1,000 seeded SIGKILL trials of a stream of saves (the run fails if any record
+// is lost or torn; every record must read back as its newest committed save or a later one).
 //   save_hitch_ms_p99  main-thread time of a wallet save during 60 s of a
 //                      stage's frames with the spanner restoring (saving every second)
 //   save_ms_median     hand-over of a 6 KB record to its durable commit
 //   save_sqlite_commit_ms_median  the same commit made directly (the disk's own cost)
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -93,12 +96,42 @@ std::vector<double> DirectCommits(const std::filesystem::path& file) {
   return times;
 }
 
+// Seeds 1..trials, `workers` trials at a time. Each worker is a process of its
+// own, so no trial's writer inherits another running trial's pipe.
+int RunKillTrials(const std::filesystem::path& dir, int trials, int workers) {
+  std::vector<pid_t> pids;
+  for (int w = 0; w < workers; ++w) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      int failures = 0;
+      for (int seed = 1 + w; seed <= trials; seed += workers) {
+        const SaveKillResult result = RunSaveKillTrial(dir / ("kill" + std::to_string(w)), std::uint64_t(seed), 60000);
+        if (!result.ok) {
+          ++failures;
+          std::fprintf(stderr, "kill trial %d: %s\n", seed, result.problem.c_str());
+        }
+      }
+      _exit(std::min(failures, 250));
+    }
+    if (pid > 0) pids.push_back(pid);
+  }
+  int failures = pids.size() < size_t(workers) ? 1 : 0;
+  for (pid_t pid : pids) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    failures += WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+  }
+  return failures;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string jsonPath;
+  int trials = 1000;
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::string(argv[i]) == "--json") jsonPath = argv[i + 1];
+    if (std::string(argv[i]) == "--trials") trials = std::max(1, std::atoi(argv[i + 1]));
   }
   char pattern[] = "/tmp/vexo-bench-save-XXXXXX";
   const std::filesystem::path dir = mkdtemp(pattern);
@@ -108,15 +141,7 @@ int main(int argc, char** argv) {
   PlayerPrefs::Close();
   const std::vector<double> direct = DirectCommits(dir / "direct.db");
 
-  int failures = 0;
-  const int trials = 200;
-  for (int seed = 1; seed <= trials; ++seed) {
-    const SaveKillResult result = RunSaveKillTrial(dir / "kill", std::uint64_t(seed), 60000);
-    if (!result.ok) {
-      ++failures;
-      std::fprintf(stderr, "kill trial %d: %s\n", seed, result.problem.c_str());
-    }
-  }
+  const int failures = RunKillTrials(dir, trials, 4);
   std::filesystem::remove_all(dir);
 
   char json[512];
