@@ -88,7 +88,8 @@ std::unique_ptr<AudioBackend> OpenAudioBackend(bool headless, const std::string&
 
 AudioSystem& InstallAudio(World& world, bool headless) {
   if (auto* existing = world.GetSystem<AudioSystem>()) return *existing;
-  SoundBank::ProvideAll();
+  // Start-up does not wait for the sounds: a scene that needs one waits for that one only.
+  SoundBank::MakeAllInBackground();
   return world.AddSystem(std::make_unique<AudioSystem>(world, OpenAudioBackend(headless)));
 }
 

@@ -10,7 +10,6 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/synth/Synth.h"
-#include "engine/scene/AssetDatabase.h"
 
 namespace vexo {
 
@@ -476,9 +475,12 @@ std::shared_ptr<const AudioClip> Make(const Recipe& r) {
   return AudioClip::FromFloat(name, b, 1, kRate, r.entry.loop);
 }
 
+// Each clip is made once: by the first Get that asks for it, or by a
+// background worker that MakeAllInBackground started (a Get then waits for it).
+using Making = std::shared_future<std::shared_ptr<const AudioClip>>;
 struct Cache {
   std::mutex mutex;
-  std::map<std::string, std::shared_ptr<const AudioClip>> clips;
+  std::map<std::string, Making> clips;
 };
 Cache& cache() {
   static Cache c;
@@ -501,31 +503,24 @@ std::span<const Entry> Entries() {
 std::shared_ptr<const AudioClip> Get(const std::string& path) {
   for (auto& r : kRecipes) {
     if (path != r.entry.path) continue;
-    std::lock_guard lock(cache().mutex);
-    auto& slot = cache().clips[path];
-    if (!slot) slot = Make(r);
-    return slot;
+    Making making;
+    {
+      std::lock_guard lock(cache().mutex);
+      Making& slot = cache().clips[path];
+      if (!slot.valid()) slot = std::async(std::launch::deferred, [&r] { return Make(r); }).share();
+      making = slot;
+    }
+    return making.get();  // outside the lock: other clips can be asked for meanwhile
   }
   return nullptr;
 }
 
-void ProvideAll() {
-  std::vector<std::pair<const Recipe*, std::future<std::shared_ptr<const AudioClip>>>> pending;
-  {
-    std::lock_guard lock(cache().mutex);
-    for (auto& r : kRecipes) {
-      if (!cache().clips.count(r.entry.path)) {
-        pending.emplace_back(&r, std::async(std::launch::async, [&r] { return Make(r); }));
-      }
-    }
+void MakeAllInBackground() {
+  std::lock_guard lock(cache().mutex);
+  for (auto& r : kRecipes) {
+    Making& slot = cache().clips[r.entry.path];
+    if (!slot.valid()) slot = std::async(std::launch::async, [&r] { return Make(r); }).share();
   }
-  std::vector<std::pair<std::string, std::shared_ptr<const AudioClip>>> all;
-  {
-    std::lock_guard lock(cache().mutex);
-    for (auto& [r, f] : pending) cache().clips.emplace(r->entry.path, f.get());
-    for (auto& r : kRecipes) all.emplace_back(r.entry.path, cache().clips[r.entry.path]);
-  }
-  for (auto& [path, clip] : all) AssetDatabase::Provide<AudioClip>(path, clip);
 }
 
 std::vector<std::shared_ptr<const AudioClip>> MakeFresh(bool parallel) {

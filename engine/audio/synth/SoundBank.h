@@ -1,6 +1,6 @@
 #pragma once
-// The game's own sounds, made by the synthesiser on first use and kept for the
-// rest of the process. Paths are asset paths ({"asset": "audio/engine_idle"}).
+// The game's own sounds, made by the synthesiser (on first use, or ahead of it
+// in the background) and kept for the rest of the process. Paths are asset paths ({"asset": "audio/engine_idle"}).
 //
 //   engine:  audio/engine_idle, audio/engine_run_snow, audio/engine_run_ice,
 //            audio/drift, audio/explosion                     (loops but the last)
@@ -33,9 +33,10 @@ std::span<const Entry> Entries();
 // The clip for `path`, made on first use; null for a path the bank does not know.
 std::shared_ptr<const AudioClip> Get(const std::string& path);
 
-// Makes every clip not yet made (in parallel) and provides all of them to the
-// AssetDatabase under their paths.
-void ProvideAll();
+// Starts making every clip not yet made, in parallel on worker threads, and
+// returns at once; Get waits only for the clip it asks for. (The asset
+// database finds the clips through its audio loader.)
+void MakeAllInBackground();
 
 // Makes every clip anew, bypassing the cache (for measuring the synthesiser).
 std::vector<std::shared_ptr<const AudioClip>> MakeFresh(bool parallel);

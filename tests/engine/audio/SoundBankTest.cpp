@@ -46,14 +46,22 @@ TEST(SoundBank, EveryClipIsAudibleOfItsLengthAndClean) {
   EXPECT_EQ(SoundBank::Get("audio/nothing"), nullptr);
 }
 
-TEST(SoundBank, ProvidedToTheAssetDatabase) {
+// Installing audio starts making every clip in the background and returns;
+// each clip then reaches the asset database under its path, made once, and
+// the same as a clip made on demand.
+TEST(SoundBank, MadeInTheBackgroundOnceAndReachedThroughTheAssetDatabase) {
   RegisterAudioTypes();
   World world;
   InstallAudio(world, true);
-  for (const auto& e : SoundBank::Entries()) {
+  const auto fresh = SoundBank::MakeFresh(true);
+  ASSERT_EQ(fresh.size(), SoundBank::Entries().size());
+  for (size_t i = 0; i < fresh.size(); ++i) {
+    const auto& e = SoundBank::Entries()[i];
     SCOPED_TRACE(e.path);
-    EXPECT_EQ(AssetDatabase::Load<AudioClip>(e.path), SoundBank::Get(e.path));
-    EXPECT_EQ(AssetDatabase::PathOf(SoundBank::Get(e.path).get()), e.path);
+    const auto clip = AssetDatabase::Load<AudioClip>(e.path);
+    EXPECT_EQ(clip, SoundBank::Get(e.path));
+    EXPECT_EQ(AssetDatabase::PathOf(clip.get()), e.path);
+    EXPECT_EQ(clip->pcm(), fresh[i]->pcm());
   }
 }
 
