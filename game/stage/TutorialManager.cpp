@@ -101,6 +101,10 @@ void TutorialManager::ExitLevel() {
 
 void TutorialManager::ShowTutorial() {
   displayTutorial = true;
+  // Closing returns to the state the pages interrupted: opened by a stage
+  // button after a pause or a restart, the state before the last change
+  // would be Pause or GameOver, where nothing drives the car any more.
+  if (gameState == GameState::Intro || gameState == GameState::Play) oldGameState = gameState;
   gameState = GameState::Tutorial;
   if (tutorialMenu) tutorialMenu->CanvasEnabled(true);
   ShowStageUI(false);

@@ -217,6 +217,10 @@ TEST_F(TutorialTest, TheStageButtonOpensThePagesAgainAtTheFirstPage) {
   Step(1.1);
   ReadAllPages();
   ASSERT_EQ(tm->gameState, GameState::Intro);
+  // A pause and resume first: the pages still hand back the waiting car.
+  tm->Pause();
+  tm->UnPause(true);
+  ASSERT_EQ(tm->oldGameState, GameState::Pause);
 
   tm->buttonUI->GetComponentInChildren<TutorialButton>()->button->Press();
   EXPECT_EQ(tm->gameState, GameState::Tutorial);
@@ -227,6 +231,14 @@ TEST_F(TutorialTest, TheStageButtonOpensThePagesAgainAtTheFirstPage) {
   ExpectStageUIShown(false);
   Step(2.6);
   EXPECT_TRUE(Page(0).NextButtonShown());
+
+  PressNext(0);
+  for (int i = 1; i < PageCount(); ++i) {
+    Step(2.6);
+    PressNext(i);
+  }
+  EXPECT_EQ(tm->gameState, GameState::Intro);
+  ExpectStageUIShown(true);
 }
 
 // The demonstrations' clips press the mock-up controls at their key frames.
