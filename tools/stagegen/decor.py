@@ -17,13 +17,14 @@ def decor(course, ids, rng, floor, bounds):
     minx, maxx, minz, maxz = bounds
     cx, cz = (minx + maxx) / 2, (minz + maxz) / 2
     objs = []
-    # Clouds ride a slowly turning ring; each keeps the anchor's heading, so they drift without spinning.
+    # Clouds ride a slowly turning ring out past the course (the pictures from above stay clear);
+    # each keeps the anchor's heading, so they drift without spinning.
     anchor = {"id": ids(), "name": "CloudAnchor", "transform": {"position": [round(cx, 3), 0, round(cz, 3)]}}
     radius = max(maxx - minx, maxz - minz) / 2
     clouds = []
     for k in range(8):
         a = k / 8 * 2 * math.pi + rng.uniform(-0.3, 0.3)
-        r = radius * rng.uniform(0.5, 1.0)
+        r = radius + rng.uniform(20, 80)
         clouds.append(cloud(ids, "Cloud%d" % k, [math.cos(a) * r, rng.uniform(38, 55), math.sin(a) * r], rng, anchor))
     ring = {"id": ids(), "name": "CloudRing", "transform": {"position": [round(cx, 3), 0, round(cz, 3)]},
             "components": [component(ids, "SimpleRotate", speed=1.5)], "children": clouds}

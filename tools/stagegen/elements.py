@@ -200,7 +200,7 @@ class ElementPieces:
         self.put(pad)
         if turn:
             heading_obj = {"id": ids(), "name": "NewHeading", "transform": {"position": [0, 0, 0], "euler": r3([0, turn, 0])}}
-            arrows = [mesh(ids, "TurnArrow%d" % k, "wedge", "materials/stage/arrow", [0, 0.1, (k - 1) * 2.2],
+            arrows = [mesh(ids, "TurnArrow%d" % k, "wedge", "materials/stage/gate", [0, 0.1, (k - 1) * 2.2],
                            [2.4, 0.1, 1.6]) for k in range(3)]
             arrow_group = {"id": ids(), "name": "TurnArrows", "transform": {"euler": r3([0, turn, 0])}, "children": arrows}
             rotate = {"id": ids(), "name": "RotateFloor", "layer": "Trigger",
