@@ -134,8 +134,10 @@ inline std::shared_ptr<const Prefab> MakePrefab(const std::string& path, const s
 }
 
 // A one-car catalogue whose car "001" is a SphereTestCar with a recording
-// engine sound (register both types first).
+// engine sound.
 inline std::shared_ptr<const NiboCarList> SphereCarCatalogue() {
+  RegisterComponent<SphereTestCar>("SphereTestCar");
+  RegisterComponent<RecordingEngineAudio>("RecordingEngineAudio");
   MakePrefab("test/sphere_car", R"({
   "format": "vexo-scene/1",
   "objects": [

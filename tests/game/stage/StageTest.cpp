@@ -62,8 +62,6 @@ class StageTest : public StageFixture {
     // The stage scene is dressed for play (meshes, camera, its front end, music).
     RegisterGameTypes();
     LoadPhysicsSettings();
-    RegisterComponent<SphereTestCar>("SphereTestCar");
-    RegisterComponent<RecordingEngineAudio>("RecordingEngineAudio");
     RegisterComponent<SectionProbe>("SectionProbe");
     RegisterComponent<RecordingBurst>("RecordingBurst");
     carList = SphereCarCatalogue();

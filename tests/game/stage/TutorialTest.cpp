@@ -37,8 +37,6 @@ class TutorialTest : public StageFixture {
     StageFixture::SetUp();
     RegisterGameTypes();
     LoadPhysicsSettings();
-    RegisterComponent<SphereTestCar>("SphereTestCar");
-    RegisterComponent<RecordingEngineAudio>("RecordingEngineAudio");
     carList = SphereCarCatalogue();
     RaceServices::Install({.texts = &texts});
     calls.clear();
