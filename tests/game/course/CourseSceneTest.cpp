@@ -8,6 +8,7 @@
 #include "game/course/PlatformMovement.h"
 #include "game/course/PlatformRotate.h"
 #include "game/course/Targetable.h"
+#include "game/race/ResetObject.h"
 #include "tests/game/course/CourseFixture.h"
 
 namespace vexo {
@@ -66,10 +67,19 @@ TEST_F(CourseSceneTest, EveryElementLoadsAndTheListedPoolsAreWarm) {
 
   // Shot down in the scene: the bar empties and the debris comes from the warm pool.
   Targetable* target = Find<Targetable>("Target");
+  Respawner* section = target->gameObject()->AddComponent<Respawner>();  // as the stage's section holds it
+  Frame();
   target->TakeDamage(3);
   EXPECT_EQ(bar->currentIndex, -1);
   Seconds(3);
   EXPECT_TRUE(errors.empty()) << errors.front();
+
+  // The car respawns in the target's section: the target, its bar and its phases come back whole.
+  section->Respawn();
+  Frame();
+  EXPECT_TRUE(target->gameObject()->activeSelf());
+  EXPECT_EQ(target->currentHealth, target->maxHealth);
+  EXPECT_EQ(bar->currentIndex, 2) << "every cube of the bar is back";
 }
 
 }  // namespace
