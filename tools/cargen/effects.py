@@ -18,8 +18,8 @@ def timed_effect(name, capacity, seconds, emitter, children=None):
 def fireball_trail():
     # World-space flames left behind the ball; it follows the ball until its time is up.
     return timed_effect("FireballTrail", 4, 1.5, lambda ids: particles(
-        ids, playOnAwake=True, simulationSpace="World", shape="Sphere", shapeRadius=0.35, rateOverTime=90,
-        startLifetime=[0.25, 0.45], startSpeed=[0.2, 1.2], startSize=[0.5, 0.9], gravityModifier=-0.3,
+        ids, playOnAwake=True, simulationSpace="World", shape="Sphere", shapeRadius=0.45, rateOverTime=160,
+        startLifetime=[0.2, 0.4], startSpeed=[0.2, 1.2], startSize=[0.7, 1.2], gravityModifier=-0.3,
         startColorMin=FIRE[0], startColorMax=FIRE[1], blend="Additive", maxParticles=200, **fade(*FIRE), **shrink(0.1)))
 
 
@@ -30,9 +30,9 @@ def fireball_burst():
         startColorMin=FIRE[0], startColorMax=FIRE[2], blend="Additive", **fade(*FIRE), **shrink(0.2)))
 
 
-def projectile(name, ids, ball, capacity, radius, speed, trail, hits, life, tag=None):
+def projectile(name, ids, ball, capacity, radius, speed, trail, hits, life, tag=None, layer="Projectile"):
     """A pooled straight-flying projectile dragging `trail`, with its hit parts `hits`."""
-    return scene(node(ids, name, tag=tag, layer="Projectile", oid=1, components=[
+    return scene(node(ids, name, tag=tag, layer=layer, oid=1, components=[
         comp(ids, "Poolable", initialPoolCapacity=capacity),
         comp(ids, "SphereCollider", radius=radius, isTrigger=True),
         comp(ids, "Rigidbody", isKinematic=True, useGravity=False),
@@ -44,12 +44,15 @@ def projectile(name, ids, ball, capacity, radius, speed, trail, hits, life, tag=
 def fireball():
     """The fireball skill's projectile: flies straight, damages what it hits, bursts."""
     ids = Ids(2)  # 1 is the root
-    ball = mesh(ids, "Ball", "sphere", "materials/effects/fireball", [0, 0, 0], [0.9, 0.9, 0.9], children=[
+    ball = mesh(ids, "Ball", "sphere", "materials/effects/fireball", [0, 0, 0], [1.3, 1.3, 1.3], children=[
         mesh(ids, "Core", "sphere", "materials/effects/fireball_core", [0, 0, 0.1], [0.7, 0.7, 0.7])])
-    return projectile("Fireball", ids, ball, 3, 0.6, 90, "prefabs/effects/fireball_trail", [
+    return projectile("Fireball", ids, ball, 3, 0.7, 90, "prefabs/effects/fireball_trail", [
         # A damager without a hit effect deals no damage: the sparks are its effect.
         comp(ids, "Damager", damage=2, collisionParticles={"asset": "prefabs/course/hit_spark"}),
-        comp(ids, "ECollisionEffect", collisionParticles={"asset": "prefabs/effects/fireball_burst"})], 1.4)
+        comp(ids, "ECollisionEffect", collisionParticles={"asset": "prefabs/effects/fireball_burst"})], 1.4,
+        # The car's own shot: it never touches the car that fired it (which may
+        # be ahead of its drawn model at speed), nor triggers or debris.
+        layer="PlayerProjectile")
 
 
 def shell_trail():

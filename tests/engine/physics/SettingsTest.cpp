@@ -19,6 +19,12 @@ TEST(PhysicsSettings, TheGameLayersFileLoads) {
   EXPECT_FALSE(Layers::Collide(trigger, LayerMask::NameToLayer("Projectile")));
   EXPECT_TRUE(Layers::Collide(trigger, player));
   EXPECT_TRUE(Layers::Collide(player, LayerMask::NameToLayer("Obstacle")));
+  // The car's fireball: past the car that fires it and every trigger, into what it is shot at.
+  const int fireball = LayerMask::NameToLayer("PlayerProjectile");
+  EXPECT_FALSE(Layers::Collide(fireball, player));
+  EXPECT_FALSE(Layers::Collide(fireball, trigger));
+  EXPECT_TRUE(Layers::Collide(fireball, LayerMask::NameToLayer("Default")));
+  EXPECT_TRUE(Layers::Collide(fireball, LayerMask::NameToLayer("Obstacle")));
   Layers::ResetDefaults();
 }
 

@@ -69,22 +69,35 @@ TEST_F(ProjectileEffectsTest, EachProjectileTrailsHitsDamagesAndBursts) {
 }
 
 TEST_F(ProjectileEffectsTest, TheFireballSkillShootsFromTheCarWithoutTouchingIt) {
-  GameObject* car = Instantiate(*Prefab::Load("prefabs/cars/nibo_004"));
-  auto* visuals = car->GetComponent<NiboCarVisuals>();
-  GameObject* ground = GameObject::Create("Ground");
-  ground->transform()->SetPosition({0, -0.5f, 0});
-  ground->SetLayer(LayerMask::NameToLayer("Ground"));
-  ground->AddComponent<BoxCollider>()->SetSize({40, 1, 80});
-  Targetable* target = Target(25);
-  Seconds(0.5f);  // settled on the ground
+  // A fireball comes from its pool (below the course) or, in a stage without
+  // pools, is cloned at the origin; either way the car stands between that
+  // place and its muzzle, and the fireball must start at the muzzle at once.
+  for (const bool pooled : {true, false}) {
+    SCOPED_TRACE(pooled ? "from the pool" : "cloned at the origin");
+    if (!pooled) {
+      Destroy(manager->gameObject());
+      Frame();
+    }
+    GameObject* car = Instantiate(*Prefab::Load("prefabs/cars/nibo_004"));
+    car->transform()->SetPosition({0, 0, 10});
+    auto* visuals = car->GetComponent<NiboCarVisuals>();
+    GameObject* ground = GameObject::Create("Ground");
+    ground->transform()->SetPosition({0, -0.5f, 0});
+    ground->SetLayer(LayerMask::NameToLayer("Ground"));
+    ground->AddComponent<BoxCollider>()->SetSize({40, 1, 120});
+    Targetable* target = Target(35);
+    Seconds(0.5f);  // settled on the ground
 
-  auto skill = AssetDatabase::Load<NiboSkill>("data/skills/fireball");
-  skill->SetOwner(visuals);
-  skill->OnCast();
-  Seconds(1.0f);
-  EXPECT_TRUE(visuals->carController->gameObject()->activeInHierarchy()) << "the car is not hit by its own fireball";
-  EXPECT_EQ(target->currentHealth, 3);
-  EXPECT_GE(Active("FireballBurst(Clone)"), 1);
+    auto skill = AssetDatabase::Load<NiboSkill>("data/skills/fireball");
+    skill->SetOwner(visuals);
+    skill->OnCast();
+    Seconds(1.0f);
+    EXPECT_TRUE(visuals->carController->gameObject()->activeInHierarchy()) << "the car is not hit by its own fireball";
+    EXPECT_EQ(target->currentHealth, 3);
+    EXPECT_GE(Active("FireballBurst(Clone)"), 1);
+    for (GameObject* go : {car, ground, target->gameObject()}) Destroy(go);
+    Seconds(2.0f);
+  }
   EXPECT_TRUE(errors.empty());
 }
 

@@ -451,7 +451,8 @@ TEST_F(StageTest, OnlyTheCarCollectsACube) {
     const char* layer;
     bool kinematicTrigger;
   };
-  const Flyer flyers[] = {{"Projectile", true}, {"Debris", false}, {"Default", false}, {"Player", false}};
+  const Flyer flyers[] = {{"Projectile", true}, {"PlayerProjectile", true}, {"Debris", false},
+                          {"Default", false}, {"Player", false}};
   LoadStage();
   lm->StartRace();
   GameObject* cube = Cube(0);
