@@ -85,9 +85,9 @@ def explosion_parts(ids, car_id, model_parts, wheels):
 
     def piece(name, pos, look):
         smoke = node(ids, "Smoke", components=[particles(
-            ids, simulationSpace="World", shape="Sphere", shapeRadius=0.2, rateOverTime=25, startLifetime=[0.5, 0.9],
-            startSpeed=[0.2, 0.8], startSize=[0.4, 0.7], gravityModifier=-0.2, startColorMin="#6E6A66",
-            startColorMax="#3A3735", **fade("#FF9A3C", "#6E6A66", "#3A3735"), **grow(2.0))])
+            ids, simulationSpace="World", shape="Sphere", shapeRadius=0.3, rateOverTime=30, startLifetime=[0.5, 0.9],
+            startSpeed=[0.3, 1.0], startSize=[1.0, 1.6], gravityModifier=-0.3, startColorMin="#FFB347",
+            startColorMax="#FF7A1A", maxParticles=60, **fade("#FFB347", "#8E8882", "#4A4642"), **grow(2.0))])
         part = node(ids, name, pos, layer="Debris", components=[
             comp(ids, "Rigidbody", mass=0.5),
             comp(ids, "BoxCollider", size=[0.8, 0.6, 0.8]),
@@ -163,7 +163,7 @@ def ui_template(car_id, kind):
     root_id, comp_id = ids(), ids()
     parts, _, _, _ = model(ids, car_id, kind)
     # The shop's turntable looks at its centre: the car stands on it, a little smaller.
-    container = node(ids, "Model", [0, 0.7, 0], scale=[0.85, 0.85, 0.85], children=parts)
+    container = node(ids, "Model", [0, 0.4, 0], scale=[0.85, 0.85, 0.85], children=parts)
     return scene({"id": root_id, "name": "Nibo%sUI" % car_id,
                   "components": [{"type": "NiboCarVisualUI", "id": comp_id, "fields": {"visual": ref(container)}}],
                   "children": [container]})

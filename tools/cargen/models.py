@@ -11,12 +11,15 @@ GROUND = -2.0
 
 
 def wheel(ids, name, x, z, radius=0.45, width=0.8, hub=M + "hub"):
-    w = node(ids, name, [x, GROUND + radius, z], children=[
-        mesh(ids, "Tyre", "cylinder", M + "wheel", [0, 0, 0], [radius * 2, width / 2, radius * 2], euler=[0, 0, 90]),
-        # The off-centre cap makes the spin readable.
-        mesh(ids, "Hub", "cylinder", hub, [0.02 if x > 0 else -0.02, radius * 0.35, 0],
-             [radius * 0.9, width / 2 + 0.02, radius * 0.5], euler=[0, 0, 90])])
-    return w
+    side = 1 if x > 0 else -1 if x < 0 else 0
+    face = side * (width / 2 + 0.02)
+    parts = [mesh(ids, "Tyre", "cylinder", M + "wheel", [0, 0, 0], [radius * 2, width / 2, radius * 2], euler=[0, 0, 90])]
+    for s_ in ([side] if side else [-1, 1]):
+        f = face if side else s_ * (width / 2 + 0.02)
+        parts.append(mesh(ids, "Hub", "cylinder", hub, [f, 0, 0], [radius * 1.1, 0.03, radius * 1.1], euler=[0, 0, 90]))
+        # A bolt off the centre makes the spin readable.
+        parts.append(mesh(ids, "Bolt", "box", M + "trim", [f + s_ * 0.03, radius * 0.3, 0], [0.05, radius * 0.25, radius * 0.25]))
+    return node(ids, name, [x, GROUND + radius, z], children=parts)
 
 
 def four_wheels(ids, track, front_z, back_z, radius=0.45, back_radius=None, width=0.8):
