@@ -19,8 +19,9 @@ namespace vexo {
 namespace {
 
 // Points of the road in the ground plane: the corners of every solid Ground
-// collider; `lowest` is the height of the road's lowest underside.
-std::vector<Vector2> RoadOutline(World& world, Vector2& start, float& lowest) {
+// collider; `lowest` and `highest` are the heights of its lowest underside
+// and its highest top.
+std::vector<Vector2> RoadOutline(World& world, Vector2& start, float& lowest, float& highest) {
   const int ground = LayerMask::NameToLayer("Ground");
   std::vector<Vector2> points;
   bool first = true;
@@ -30,6 +31,7 @@ std::vector<Vector2> RoadOutline(World& world, Vector2& start, float& lowest) {
       if (collider->isTrigger() || !collider->enabled()) continue;
       const Bounds b = collider->bounds();
       lowest = std::min(lowest, b.min().y);
+      highest = std::max(highest, b.max().y);
       if (first) start = {b.center.x, b.center.z};
       first = false;
       for (float sx : {-1.0f, 1.0f}) {
@@ -77,15 +79,19 @@ class MinimapShot : public Behaviour {
 
   void Frame() {
     Vector2 start{0};
-    float lowest = 1e30f;
-    const std::vector<Vector2> points = RoadOutline(*world(), start, lowest);
+    float lowest = 1e30f, highest = -1e30f;
+    const std::vector<Vector2> points = RoadOutline(*world(), start, lowest, highest);
     if (points.empty()) return;
-    // Only the course: the valley, the far hills and what stands down there
-    // would hide the road's outline.
+    // Only the course: the valley, the hills and what stands down there, and
+    // the clouds high above, would hide the road's outline.
     for (const auto& go : world()->objects()) {
       if (!go->IsAlive()) continue;
       for (Renderer* renderer : go->GetComponents<Renderer>()) {
-        if (renderer->bounds().max().y < lowest - 0.5f) renderer->SetEnabled(false);
+        const Bounds b = renderer->bounds();
+        Transform* parent = go->transform()->parent();
+        const bool solid = go->GetComponent<Collider>() || (parent && parent->gameObject()->GetComponent<Collider>());
+        const bool hill = !solid && std::max(b.size().x, b.size().z) > 60;
+        if (hill || b.max().y < lowest - 0.5f || b.min().y > highest + 20) renderer->SetEnabled(false);
       }
       // The sun straight overhead: every top face lit alike, no shadow beside the road.
       for (Light* light : go->GetComponents<Light>()) {
