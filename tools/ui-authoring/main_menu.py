@@ -238,7 +238,7 @@ def rank_page():
 
 
 def tutorial_page():
-    tips = [("play", ACTION, "가속", "Drive", "엑셀 버튼(↑ 또는 W)을 누르면 달리고, 처음 누르면 시계가 돌기 시작해요.",
+    tips = [("play", ACTION, "가속", "Drive", "액셀 버튼(↑ 또는 W)을 누르면 달리고, 처음 누르면 시계가 돌기 시작해요.",
              "Hold the gas pedal (up arrow or W) to drive; the first press starts the clock."),
             ("arrow_right", SECONDARY, "방향", "Steer", "핸들(←/→ 또는 A/D)로 방향을 바꿔요. 빙판에서는 미끄러져요!",
              "Steer with the wheel (left/right or A/D). On ice you slide!"),
@@ -247,9 +247,9 @@ def tutorial_page():
     cards = []
     for i, (ic, col, ko, en, dko, den) in enumerate(tips):
         cards.append(card(f"Tip{i}", rect((0.5, 0.5), (-390 + i * 390, -10), (360, 400)), [
-            obj("Badge", [rect((0.5, 1), (0, -80), (110, 110)), image(col, "ui/circle")], [icon("Icon", ic, r=stretch((26,) * 4))]),
-            label("Title", "", ko, en, size=34, font=FONT_TITLE, r=rect((0.5, 1), (0, -176), (320, 46))),
-            label("Text", "", dko, den, size=24, color=TEXT_MUTED, r=rect((0.5, 1), (0, -270), (310, 130))),
+            obj("Badge", [rect((0.5, 1), (0, -44), (110, 110)), image(col, "ui/circle")], [icon("Icon", ic, r=stretch((26,) * 4))]),
+            label("Title", "", ko, en, size=34, font=FONT_TITLE, r=rect((0.5, 1), (0, -170), (320, 46))),
+            label("Text", "", dko, den, size=24, color=TEXT_MUTED, r=rect((0.5, 1), (0, -226), (310, 150))),
         ]))
     p, pid = page_canvas("TutorialPage", "MenuPage", {}, [header("게임 방법", "How to play", "book"), *cards])
     return p, pid
@@ -258,12 +258,12 @@ def tutorial_page():
 def sub_shop_page(name, sprite, color, amount, ko, en, reward):
     sparkle = IDS()
     p, pid = page_canvas(name, "SubShopMenu", {"sparkles": [{"ref": sparkle}]}, [
-        header(ko, en, sprite),
+        header(ko, en, sprite, color=color),
         card("Offer", rect((0.5, 0.5), (0, -10), (460, 400)), [
-            obj("Glow", [rect((0.5, 1), (0, -120), (300, 300)), image(color + "40", "ui/glow")]),
-            icon("Icon", sprite, color, r=rect((0.5, 1), (0, -120), (140, 140))),
-            obj("Sparkle", [rect((0.5, 1), (70, -70), (44, 44)), image(HIGHLIGHT, "ui/sparkle")], oid=sparkle, active=False),
-            label("Amount", f"+{amount}", size=56, font=FONT_TITLE, r=rect((0.5, 1), (0, -236), (300, 70))),
+            obj("Glow", [rect((0.5, 1), (0, -110), (300, 300), pivot=(0.5, 0.5)), image(color + "40", "ui/glow")]),
+            icon("Icon", sprite, color, r=rect((0.5, 1), (0, -40), (140, 140))),
+            obj("Sparkle", [rect((0.5, 1), (78, -40), (44, 44)), image(HIGHLIGHT, "ui/sparkle")], oid=sparkle, active=False),
+            label("Amount", f"+{amount}", size=56, font=FONT_TITLE, r=rect((0.5, 1), (0, -196), (300, 70))),
             button_inline("WatchAd", ACTION, rect((0.5, 0), (0, 34), (320, 76), pivot=(0.5, 0)), "광고 보고 받기", "Watch an ad",
                           font_size=28, icon_name="video", reward=reward),
         ]),

@@ -50,21 +50,21 @@ def page_canvas(name, page_type, fields, children, order=1, oid=None, page_cid=N
     return obj(name, comps, children, oid=oid), pid
 
 
-def title_row(name, y, icon_name, title, width=700):
+def title_row(name, y, icon_name, title, width=700, color=HIGHLIGHT):
     """A page title with its icon just before it, the pair centred whatever the text's length."""
     return obj(name, [rect((0.5, 1), (0, y), (width, 64)),
                       comp("HorizontalLayoutGroup", spacing=14, childAlignment="MiddleCenter",
                            childForceExpandWidth=False, childForceExpandHeight=False,
                            childControlWidth=True, childControlHeight=False)], [
-        obj("Icon", [rect(size=(46, 46)), image(HIGHLIGHT, "ui/" + icon_name, preserveAspect=True),
+        obj("Icon", [rect(size=(46, 46)), image(color, "ui/" + icon_name, preserveAspect=True),
                      comp("LayoutElement", preferredWidth=46, preferredHeight=46)]),
         title,
     ])
 
 
-def header(ko, en, icon_name, y=-92):
+def header(ko, en, icon_name, y=-92, color=HIGHLIGHT):
     return title_row("Header", y, icon_name,
-                     label("Title", "", ko, en, size=40, font=FONT_TITLE, r=rect(size=(600, 64))))
+                     label("Title", "", ko, en, size=40, font=FONT_TITLE, r=rect(size=(600, 64))), color=color)
 
 
 def card(name, r, children, color=PANEL, components=None, oid=None):
