@@ -49,6 +49,10 @@ void GemAnimator::OnFirstFrame() {
 
 void GemAnimator::PlayGemAnimation(int reward, Vector3 from) {
   spawnPosition = from;
+  // Aimed at the icon as it is now: the first frame can come before the
+  // wallet's canvas is laid out (the icon then reads as the screen's corner),
+  // and the wallet panel slides.
+  if (gemIcon) targetPosition = gemIcon->transform()->position() + Vector3(0, 0, 5);
   SafetyPlayEffect(spawnSound);
   StartRoutine(GemAnimate(reward));
 }

@@ -241,6 +241,15 @@ TEST_F(StageScreensTest, GemsFlyAndTheCounterEndsExactlyOnTheCreditedCount) {
   }
 }
 
+TEST_F(StageScreensTest, GemsFlyToWhereTheWalletsIconIsWhenTheyStart) {
+  Open();
+  auto* icon = dynamic_cast<RectTransform*>(gems->gemIcon->transform());
+  ASSERT_TRUE(icon);
+  icon->SetAnchoredPosition(icon->anchoredPosition() + Vector2(300, -200));  // moved since the first frame
+  gems->PlayGemAnimation(40, Vector3(640, 360, 0));
+  EXPECT_EQ(gems->targetPosition, icon->position() + Vector3(0, 0, 5));
+}
+
 // --- win screen --------------------------------------------------------------
 
 TEST_F(StageScreensTest, WinSequenceRevealsTheCrownThenTheCrownRewardAndEndsWithoutACubeLine) {
