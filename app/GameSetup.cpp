@@ -41,6 +41,7 @@
 #include "app/MenuSetup.h"
 #include "app/MinimapShot.h"
 #include "game/ui/menu/MainMenu.h"
+#include "app/RunState.h"
 #include "engine/scene/Reflect.h"
 #include "engine/storage/DeviceIdentifier.h"
 #include "engine/storage/PlayerPrefs.h"
@@ -213,6 +214,7 @@ int SetUpGame(Runner& runner, const GameServices& services) {
     });
   }
   runner.AddSummarySource(RaceSummary::Current());
+  if (!config.stateFile.empty()) AddGameRunState(runner);
   runner.SetSceneStarter(&SceneManager::LoadSceneNow);
   if (!config.minimap.empty()) UseMinimapShot(runner);
   return -1;

@@ -20,6 +20,10 @@ struct AppConfig {
   std::string screenshot;
   std::string minimap;  // a picture of the scene from above (the game frames it); implies the screenshot
   std::string report;  // "" or "json"
+  // Window runs for scripts: 1/60 s of game time per frame, however long it
+  // took, and the run's state rewritten to `stateFile` after every frame.
+  bool fixedStep = false;
+  std::string stateFile;
   bool validateAssets = false;
   bool listStages = false;
   std::string assetsDir;

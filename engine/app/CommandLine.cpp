@@ -53,6 +53,8 @@ ParseResult ParseCommandLine(int argc, char** argv) {
   auto* minimap = app.add_option("--minimap", c.minimap, "write a picture of the scene seen from above as PNG");
   minimap->excludes(app.get_option("--screenshot"));
   app.add_option("--report", c.report, "print a summary of the run at exit")->check(CLI::IsMember({"json"}));
+  app.add_flag("--fixed-step", c.fixedStep, "window mode: 1/60 s of game time per frame, as headless runs");
+  app.add_option("--state-file", c.stateFile, "rewrite FILE after every frame with the run's state (JSON)");
   app.add_flag("--validate-assets", c.validateAssets, "load every asset and report broken references");
   app.add_flag("--list-stages", c.listStages, "print the stage catalogue's scene names, one per line");
   app.add_option("--assets", c.assetsDir, "assets folder (default: ./assets or $VEXO_ASSETS)");

@@ -1,6 +1,9 @@
 #include "engine/app/Runner.h"
 
 #include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 
 #include "engine/app/Device.h"
@@ -39,14 +42,38 @@ void InstallWindowMode(Runner& runner, World& world, const AppConfig& config) {
   options.screenshotPath = config.screenshot;
   options.inputFile = config.inputFile;
   options.recordFile = config.recordFile;
+  options.fixedStep = config.fixedStep;
   if (config.headless && !config.screenshot.empty()) {
     Log::Warning("--screenshot needs a window (no GL with --headless); no screenshot will be written");
   }
+  if (config.headless && config.fixedStep) Log::Warning("--fixed-step is for window runs (headless runs always use it)");
   InstallRenderAndInput(world, options);
   if (!config.headless) {
     RenderSystem* render = world.GetSystem<RenderSystem>();
     runner.SetFramePacer([render] { return render->PaceFrame(); });
   }
+}
+// --- frames written on request (SIGUSR1) ------------------------------------
+volatile std::sig_atomic_t screenshotsAsked = 0;
+extern "C" void AskForScreenshot(int) { screenshotsAsked = screenshotsAsked + 1; }
+
+// NAME.png -> NAME-<n>.png beside it.
+std::string NumberedScreenshot(const std::string& path, int n) {
+  const std::filesystem::path p(path);
+  return (p.parent_path() / (p.stem().string() + "-" + std::to_string(n) + p.extension().string())).string();
+}
+
+// Writes the state whole or not at all: a reader never sees half a file.
+void WriteStateFile(const std::string& path, const nlohmann::json& state) {
+  const std::string partial = path + ".partial";
+  {
+    std::ofstream out(partial, std::ios::trunc);
+    if (!out) return;
+    out << state.dump() << "\n";
+    if (!out) return;
+  }
+  std::error_code ec;
+  std::filesystem::rename(partial, path, ec);
 }
 }  // namespace
 
@@ -80,6 +107,9 @@ int Runner::Run() {
     return 1;
   }
 
+  RenderSystem* render = config_.headless ? nullptr : world_->GetSystem<RenderSystem>();
+  if (render && !config_.screenshot.empty()) std::signal(SIGUSR1, AskForScreenshot);
+  int screenshotsWritten = 0;
   std::int64_t frames = 0;
   const double frameSeconds = kHeadlessFrameSeconds;
   // Only a run that reports keeps its frame times (a long session would pile them up).
@@ -95,6 +125,20 @@ int Runner::Run() {
     world_->RunFrame(dt);
     if (logFrames) frameTimes.EndFrame();
     ++frames;
+    if (render && screenshotsWritten < screenshotsAsked) {
+      const std::string path = NumberedScreenshot(config_.screenshot, screenshotsWritten + 1);
+      if (!render->SaveScreenshot(path)) Log::Error("cannot write the screenshot " + path);
+      ++screenshotsWritten;
+    }
+    if (!config_.stateFile.empty()) {
+      nlohmann::json state = {{"frame", frames},
+                              {"gameSeconds", world_->time().time},
+                              {"scene", world_->activeScene() ? world_->activeScene()->name() : ""},
+                              {"screenshots", screenshotsWritten}};
+      for (const RunSummarySource* source : summarySources_) source->WriteSummary(state);
+      for (const StateWriter& write : stateWriters_) write(state);
+      WriteStateFile(config_.stateFile, state);
+    }
     if (world_->quitRequested()) break;
   }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Runs the game: makes the world, lets the installed modules add their types
 // and systems, starts the first scene and runs frames until the run ends
-// (quit, --frames, --seconds, or the window closing).
+// (quit, --frames, --seconds, or the window closing). In a window, SIGUSR1
+// writes the current frame beside the --screenshot file (NAME-1.png, NAME-2.png...).
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -32,6 +33,10 @@ class Runner {
   void SetFramePacer(FramePacer pacer) { pacer_ = std::move(pacer); }
   // Borrowed: `source` must outlive Run().
   void AddSummarySource(const RunSummarySource& source) { summarySources_.push_back(&source); }
+  // Adds fields to the state written after every frame (--state-file), after
+  // the runner's own and the summary sources' fields.
+  using StateWriter = std::function<void(nlohmann::json& state)>;
+  void AddStateWriter(StateWriter writer) { stateWriters_.push_back(std::move(writer)); }
 
   // Returns the process exit code.
   int Run();
@@ -56,6 +61,7 @@ class Runner {
   SceneStarter starter_;
   FramePacer pacer_;
   std::vector<const RunSummarySource*> summarySources_;
+  std::vector<StateWriter> stateWriters_;
 };
 
 }  // namespace vexo

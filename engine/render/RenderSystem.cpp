@@ -272,6 +272,7 @@ double RenderSystem::PaceFrame() {
   } else {
     lastPace_ = now;
   }
+  if (options_.fixedStep) dt = 1.0 / 60.0;
   if (auto* input = world_.GetSystem<InputSystem>()) {
     if (auto* replay = dynamic_cast<InputReplay*>(input->source())) {
       // A replay runs at the recorded pace so that it reproduces the recorded run.

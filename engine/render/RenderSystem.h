@@ -30,6 +30,7 @@ struct RenderOptions {
   std::string screenshotPath;  // PNG of the last frame, written at shutdown
   std::string inputFile;       // replay this recording instead of live input
   std::string recordFile;      // record the input of this run
+  bool fixedStep = false;      // frames advance the game by 1/60 s, however long they take
 };
 
 struct RenderStats {
@@ -78,7 +79,8 @@ class RenderSystem : public WorldSystem {
 
   // Paces the window loop: waits for the target frame rate
   // (Application::targetFrameRate, vsync otherwise) and returns the real
-  // seconds since the previous call (the recorded time when replaying).
+  // seconds since the previous call (the recorded time when replaying, 1/60 s
+  // with a fixed step).
   double PaceFrame();
 
   void SetFullScreen(bool fullScreen);

@@ -1,6 +1,7 @@
-// TestStage played in a real window under Xvfb with injected keys and clicks
-// (tests/app/play_test_stage.sh): a crash and a retry, a pause and a resume, a
-// finish, and the win screen's way to the menu.
+// TestStage played in a real window under Xvfb with keys and clicks made by
+// xdotool (WindowGame): a crash and a retry, a pause and a resume, a finish,
+// and the win screen's way to the menu. The stage screens drawn in Korean from
+// recorded runs.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,6 +12,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+
+#include "WindowGame.h"
 
 namespace {
 
@@ -37,31 +40,62 @@ nlohmann::json LastReport(const std::string& output) {
   return report;
 }
 
-bool OnPath(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null").c_str()) == 0; }
 
+// Runs under xvfb-run (CTest test_app_played); needs xdotool.
 TEST(PlayedStage, CrashRetryPauseResumeFinishAndBackToTheMenu) {
-  if (!OnPath("xvfb-run") || !OnPath("xdotool")) GTEST_SKIP() << "needs xvfb-run and xdotool (make deps)";
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (CTest runs it under xvfb-run)";
   const auto dir = std::filesystem::temp_directory_path() / ("vexo-played-stage-" + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
-  const std::string command = "ALSOFT_DRIVERS=null ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x720x24' " +
-                              std::string(VEXO_TEST_DATA) + "/../play_test_stage.sh " + VEXO_EXECUTABLE + " " +
-                              (dir / "save").string() + " " + (dir / "out").string() + " --lang en";
-  int exitCode = -1;
-  const std::string output = RunCommand(command, &exitCode);
-  ASSERT_EQ(exitCode, 0) << output;
+  WindowGame game(dir);
+  ASSERT_TRUE(game.Start({"--scene", "TestStage", "--lang", "en"}));
+  ASSERT_TRUE(game.WaitFor("the car standing on the road, half a second in", [](const nlohmann::json& s) {
+    return s.value("race", std::string()) == "Intro" && s.value("frame", 0) >= 30 && s.contains("car") &&
+           s["car"].value("grounded", false);
+  }));
 
-  const nlohmann::json report = LastReport(output);
-  ASSERT_TRUE(report.is_object()) << output;
-  EXPECT_EQ(report.value("explosions", 0), 1) << "the car hit the obstacle once\n" << output;
-  EXPECT_EQ(report.value("restarts", 0), 1) << "\"Try again\" put the car back\n" << output;
-  EXPECT_EQ(report.value("pauses", 0), 1) << output;
-  EXPECT_TRUE(report.value("finished", false)) << "resumed and reached the finish\n" << output;
-  // The win screen's menu button asks for the menu scene: it is running, or
-  // (in a build without it) its load was asked for and refused by name.
-  const bool inMenu = report.value("scene", std::string()) == "Main";
-  EXPECT_TRUE(inMenu || output.find("'Main'") != std::string::npos) << output;
-  EXPECT_TRUE(std::filesystem::exists(dir / "out" / "last.png"));
-  std::filesystem::remove_all(dir);
+  // 1. Off the straight line into the obstacle on the left: Left held for 4
+  //    to 16 frames from the start puts the car into it.
+  game.KeyDown("Up Left");
+  ASSERT_TRUE(game.WaitFor("Left held for 8 frames", WindowGame::KeyHeldFor("LeftArrow", 8)));
+  game.KeyUp("Left");
+  ASSERT_TRUE(game.WaitFor("the explosion", [](const nlohmann::json& s) { return s.value("explosions", 0) == 1; }));
+  game.KeyUp("Up");
+  ASSERT_TRUE(game.WaitFor("the game-over screen", WindowGame::Settled("GameOverScreen/Play")));
+  ASSERT_TRUE(game.Screenshot("stage-game-over"));
+  ASSERT_TRUE(game.Click("GameOverScreen/Play"));
+  ASSERT_TRUE(game.WaitFor("the restart", [](const nlohmann::json& s) { return s.value("restarts", 0) == 1; }));
+  ASSERT_TRUE(game.WaitFor("the stage waiting for the start again", WindowGame::RaceIs("Intro")));
+
+  // 2. Drive for a second, pause with Escape and resume.
+  game.KeyDown("Up");
+  ASSERT_TRUE(game.WaitFor("the race", WindowGame::RaceIs("Play")));
+  ASSERT_TRUE(game.WaitFor("a second of driving", WindowGame::KeyHeldFor("UpArrow", 60)));
+  game.Key("Escape");
+  ASSERT_TRUE(game.WaitFor("the pause", WindowGame::RaceIs("Pause")));
+  ASSERT_TRUE(game.WaitFor("the pause screen", WindowGame::Settled("PauseScreen/Resume")));
+  ASSERT_TRUE(game.Screenshot("stage-pause"));
+  ASSERT_TRUE(game.Click("PauseScreen/Resume"));
+  ASSERT_TRUE(game.WaitFor("the race going on", WindowGame::RaceIs("Play")));
+  game.KeyUp("Up");
+  game.KeyDown("Up");  // held again once the race runs
+
+  // 3. On to the finish; the win screen reveals its lines, then its Menu button.
+  ASSERT_TRUE(game.WaitFor("the finish", WindowGame::RaceIs("Win")));
+  game.KeyUp("Up");
+  ASSERT_TRUE(game.WaitFor("the win screen's buttons", WindowGame::Shows("WinScreen/Menu")));
+  ASSERT_TRUE(game.Screenshot("stage-win"));
+  ASSERT_TRUE(game.Click("WinScreen/Menu"));
+  ASSERT_TRUE(game.WaitFor("the menu", [](const nlohmann::json& s) { return s.value("scene", std::string()) == "Main"; }));
+
+  const nlohmann::json report = game.Finish();
+  ASSERT_TRUE(report.is_object()) << game.log();
+  EXPECT_EQ(report.value("explosions", 0), 1) << "the car hit the obstacle once\n" << game.log();
+  EXPECT_EQ(report.value("restarts", 0), 1) << "\"Try again\" put the car back\n" << game.log();
+  EXPECT_EQ(report.value("pauses", 0), 1) << game.log();
+  EXPECT_TRUE(report.value("finished", false)) << "resumed and reached the finish\n" << game.log();
+  EXPECT_EQ(report.value("scene", std::string()), "Main") << game.log();
+  EXPECT_EQ(game.log().find("error:"), std::string::npos) << game.log();
+  if (!HasFailure()) std::filesystem::remove_all(dir);
 }
 
 // Each stage screen drawn on a real GL context (offscreen, no X needed) in

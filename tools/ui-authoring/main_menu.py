@@ -11,7 +11,9 @@ def counter_inline(name, sprite, color, r, text_cid, plus_action, extra=None, su
     kids = [
         obj("Pill", [stretch(), image("#0B1020B3", "ui/pill", sliced=True)]),
         icon("Icon", sprite, color, r=rect((0, 0.5), (4, 0), (50, 50), pivot=(0, 0.5))),
-        label("Count", "0", size=28, font=FONT_TITLE, align="MiddleRight", r=stretch((58, 0, 62, 0)), cid=text_cid),
+        # A count never wraps: a digit on a second line would be cut off.
+        label("Count", "0", size=28, font=FONT_TITLE, align="MiddleRight", r=stretch((58, 0, 62, 0)), cid=text_cid,
+              horizontalOverflow="Overflow"),
         button_inline("Plus", SUCCESS, rect((1, 0.5), (-6, 0), (44, 44), pivot=(1, 0.5)), sprite="ui/circle",
                       icon_name="plus", target=MENU, action=plus_action),
     ]
@@ -25,8 +27,9 @@ def top_bar(move):
     gem_text, spanner_text, countdown = IDS(), IDS(), IDS()
     spanner_rt, gem_rt, back_rt = IDS(), IDS(), IDS()
     move += [spanner_rt, gem_rt, back_rt]
-    r_sp = rect((1, 1), (-250, -46), (210, 58), pivot=(1, 0.5)); r_sp["id"] = spanner_rt
-    r_gem = rect((1, 1), (-26, -46), (200, 58), pivot=(1, 0.5)); r_gem["id"] = gem_rt
+    r_sp = rect((1, 1), (-280, -46), (210, 58), pivot=(1, 0.5)); r_sp["id"] = spanner_rt
+    # Room for five digits of gems.
+    r_gem = rect((1, 1), (-26, -46), (230, 58), pivot=(1, 0.5)); r_gem["id"] = gem_rt
     r_back = rect((0, 1), (56, -52), (76, 76)); r_back["id"] = back_rt
     return canvas_root("TopBar", order=10, children=[
         button_inline("Back", PANEL_RAISED, r_back, sprite="ui/circle", icon_name="back", target=INPUT, action="Back"),

@@ -20,6 +20,8 @@ class TitleScreen : public Behaviour {
   void ExitGame();
   // The scene a tap opens now.
   static const char* NextScene();
+  // The prompt is up and a tap or key leaves the title.
+  bool waitsForATap() const { return promptShown_ && !leaving_; }
 
   // --- authored
   Ref<CanvasGroup> canvasGroup;  // the touch-to-start prompt

@@ -2,6 +2,7 @@
 
 #include "engine/input/InputSource.h"
 #include "engine/input/InputSystem.h"
+#include "engine/ui/ClickTargets.h"
 #include "engine/ui/Selectable.h"
 
 namespace vexo::test {
@@ -163,6 +164,33 @@ TEST_F(PointerEvents, PollReadsTheInputSystem) {
   world.RunFrame(1.0 / 60);
   world.RunFrame(1.0 / 60);
   EXPECT_EQ(clicks, 1);
+}
+
+// What a script driving the window may click: controls a press at their
+// centre reaches, by path, in window pixels counted from the top.
+TEST_F(PointerEvents, ClickTargetsAreTheControlsAPressReachesWithTheirWindowRects) {
+  SetScreen(1280, 720);
+  Transform* root = canvas->transform();
+  RectTransform* list = Box(root, "List", {0, 0}, {1280, 720});
+  for (const char* name : {"Row", "Row", "Other"}) {
+    BoxWith(list, name, {0, 0}, {10, 10})->gameObject()->AddComponent<Button>();
+  }
+  list->GetChild(0)->gameObject()->SetActive(false);
+  const std::vector<Transform*> rows = list->children();
+  AsRectTransform(rows[1])->SetAnchoredPosition({-440, 260});  // centre (200, 620) from the bottom
+  AsRectTransform(rows[1])->SetSizeDelta({100, 40});
+  AsRectTransform(rows[2])->SetAnchoredPosition({300, 0});
+  AsRectTransform(rows[2])->SetSizeDelta({50, 50});
+  BoxWith(root, "greyed", {-300, 0}, {50, 50})->gameObject()->AddComponent<Button>()->SetInteractable(false);
+  BoxWith(root, "covered", {0, 0}, {50, 50})->gameObject()->AddComponent<Button>();
+  BoxWith(MakeCanvas("Popup", 5)->transform(), "popup panel", {0, 0}, {100, 100});
+  Layout();
+
+  const std::vector<ClickTarget> targets = ListClickTargets();
+  ASSERT_EQ(targets.size(), 2u);
+  EXPECT_EQ(targets[0].path, "Canvas/List/Row#1");
+  EXPECT_EQ(targets[0].windowRect, (UIRect{150, 80, 100, 40}));
+  EXPECT_EQ(targets[1].path, "Canvas/List/Other");
 }
 
 }  // namespace
