@@ -9,6 +9,7 @@
 #include "game/data/VexoData.h"
 #include "game/ui/DialogSystem.h"
 #include "game/ui/LocalizationManager.h"
+#include "game/ui/TextFit.h"
 #include "game/ui/menu/MenuServices.h"
 #include "game/ui/menu/MobileUIInput.h"
 #include "game/ui/menu/NameRules.h"
@@ -146,6 +147,9 @@ void ProfileMenu::UpdatePlayerName() {
   // The player's own name, shown as typed (never read as markup).
   playerName->SetRichText(false);
   playerName->SetText(backend.Exists() ? backend.UserName() : LocalizationManager::GetDynamicText("offline"));
+  // A name that has not been chosen yet is a long generated id: keep it on one line.
+  if (playerNameFontSize_ <= 0) playerNameFontSize_ = playerName->fontSize;
+  FitOnOneLine(*playerName, playerNameFontSize_);
 }
 
 void ProfileMenu::OnVolumeChanged() {

@@ -64,6 +64,7 @@ class ProfileMenu : public MenuPage {
 
  private:
   ScopedConnection nameConn_;
+  float playerNameFontSize_ = 0;  // the label's authored size, taken on first use
 };
 
 // The name popup: checks a new display name and sends it to the backend.

@@ -8,6 +8,7 @@
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/GameObject.h"
 #include "game/ui/LocalizationManager.h"
+#include "game/ui/TextFit.h"
 #include "game/ui/TooltipTrigger.h"
 
 namespace vexo {
@@ -17,17 +18,6 @@ void SkillPanel::Reflect(FieldTable<SkillPanel>& t) {
 }
 
 namespace {
-
-// A long name is set smaller until it fits its caption (English names run
-// longer than the Korean ones the chips are drawn for).
-void FitOnOneLine(Text& label, float authored) {
-  const float width = label.rectTransform() ? label.rectTransform()->rect().width : 0;
-  if (width <= 0) return;
-  label.SetOverflow(HorizontalWrapMode::Overflow, label.verticalOverflow);
-  label.SetFontSize(authored);
-  const float preferred = label.preferredWidth();
-  if (preferred > width) label.SetFontSize(std::max(authored * width / preferred, authored * 0.6f));
-}
 
 void ReadCaption(const nlohmann::json& container, SimpleLocalizeContainer& out) {
   if (!container.is_object() || !container.contains("contents") || !container["contents"].is_array()) return;

@@ -60,6 +60,16 @@ TEST_F(ProfileTest, NameRules) {
   EXPECT_TRUE(Shown(popup)) << "an empty name does nothing";
 }
 
+TEST_F(ProfileTest, ANewPlayersGeneratedNameStaysOnOneLine) {
+  backend.userName = "3f9a1c0b7d2e4f61c8a0";  // the id a player has before choosing a name
+  Open();
+  Text& label = *profile->playerName;
+  const float width = label.rectTransform()->rect().width;
+  ASSERT_GT(width, 0);
+  EXPECT_LE(label.preferredWidth(), width * 1.001f);
+  EXPECT_EQ(label.horizontalOverflow, HorizontalWrapMode::Overflow) << "never wraps onto a second line";
+}
+
 TEST_F(ProfileTest, WithoutABackendTheNameIsOfflineAndEveryNameIsRefused) {
   backendOn = false;
   Open();
