@@ -143,7 +143,6 @@ class MinimapShot : public Behaviour {
 }  // namespace
 
 void UseMinimapShot(Runner& runner) {
-  RegisterComponent<MinimapShot>("MinimapShot");
   runner.SetSceneStarter([](World& world, const std::string& sceneName) {
     SceneManager::LoadSceneNow(world, sceneName);
     GameObject::Create("MinimapShot")->AddComponent<MinimapShot>();

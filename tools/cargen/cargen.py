@@ -178,9 +178,9 @@ def menu_template(car_id, kind):
                   "children": [node(ids, "Model", children=parts)]})
 
 
-def material(name, spec):
-    return {"format": "vexo-material/1", "name": name.replace("/", "_"), "shader": spec.get("shader", "Standard"),
-            "color": spec["color"]}
+def material(name, look):
+    return {"format": "vexo-material/1", "name": name.replace("/", "_"), "shader": look.get("shader", "Standard"),
+            "color": look["color"]}
 
 
 def write(path, data):
@@ -192,10 +192,10 @@ def write(path, data):
 
 
 def main():
-    for name, spec in SHARED_MATERIALS.items():
-        write("materials/cars/" + name, material("car_" + name, spec))
-    for name, spec in effects.MATERIALS.items():
-        write("materials/" + name, material(name, spec))
+    for name, look in SHARED_MATERIALS.items():
+        write("materials/cars/" + name, material("car_" + name, look))
+    for name, look in effects.MATERIALS.items():
+        write("materials/" + name, material(name, look))
     for car_id, kind, body, accent, stats in CARS:
         write("materials/cars/body_" + car_id, material("car_body_" + car_id, {"color": body}))
         write("materials/cars/accent_" + car_id, material("car_accent_" + car_id, {"color": accent}))
