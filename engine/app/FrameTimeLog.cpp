@@ -1,7 +1,5 @@
 #include "engine/app/FrameTimeLog.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -43,11 +41,7 @@ nlohmann::json Spread(std::vector<float> values, bool countHitches) {
 
 double FrameTimeLog::ClockMs(std::chrono::steady_clock::time_point when) { return Millis(when.time_since_epoch()); }
 
-double FrameTimeLog::ThreadCpuMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
+double FrameTimeLog::ThreadCpuMs() { return SceneLoadClock::ThreadCpuMs(); }
 
 void FrameTimeLog::BeginFrame(const Scene* active) {
   const int handle = active ? active->handle() : -1;
@@ -69,6 +63,11 @@ void FrameTimeLog::EndFrame() {
   const auto end = std::chrono::steady_clock::now();
   wallMs_.push_back(float(Millis(end - frameStart_)));
   cpuMs_.push_back(float(ThreadCpuMs() - cpuStart_));
+  // A frame that switched scenes ran its own scene only up to the hand-over.
+  const std::optional<SceneLoadClock::HandOver> handOver = SceneLoadClock::TakeHandOver();
+  const bool handedOver = handOver && handOver->when >= frameStart_;
+  sceneWallMs_.push_back(handedOver ? float(Millis(handOver->when - frameStart_)) : wallMs_.back());
+  sceneCpuMs_.push_back(handedOver ? float(handOver->threadCpuMs - cpuStart_) : cpuMs_.back());
   Stretch& current = stretches_.back();
   if (current.firstFrame == frames() - 1) current.loadMs = Millis(end - current.loadStarted);
 }
@@ -79,17 +78,20 @@ void FrameTimeLog::Write(nlohmann::json& timing) const {
   nlohmann::json scenes = nlohmann::json::array();
   for (size_t i = 0; i < stretches_.size(); ++i) {
     const Stretch& s = stretches_[i];
-    const auto first = wallMs_.begin() + s.firstFrame;
-    const auto last = i + 1 < stretches_.size() ? wallMs_.begin() + stretches_[i + 1].firstFrame : wallMs_.end();
-    const auto cpuFirst = cpuMs_.begin() + (first - wallMs_.begin());
-    const auto cpuLast = cpuMs_.begin() + (last - wallMs_.begin());
+    const auto first = sceneWallMs_.begin() + s.firstFrame;
+    const auto last =
+        i + 1 < stretches_.size() ? sceneWallMs_.begin() + stretches_[i + 1].firstFrame : sceneWallMs_.end();
+    // The first frame ends the load and counts in loadMs; the spread is of the frames after it.
+    const auto played = std::min(first + 1, last);
+    const auto cpuPlayed = sceneCpuMs_.begin() + (played - sceneWallMs_.begin());
+    const auto cpuLast = sceneCpuMs_.begin() + (last - sceneWallMs_.begin());
     scenes.push_back({{"scene", s.scene},
                       {"firstFrame", s.firstFrame},
                       {"frames", last - first},
                       {"loadMs", s.loadMs},
                       {"loadStartClockMs", ClockMs(s.loadStarted)},
-                      {"frameMs", Spread({first, last}, true)},
-                      {"frameCpuMs", Spread({cpuFirst, cpuLast}, false)}});
+                      {"frameMs", Spread({played, last}, true)},
+                      {"frameCpuMs", Spread({cpuPlayed, cpuLast}, false)}});
   }
   timing["scenes"] = std::move(scenes);
 }

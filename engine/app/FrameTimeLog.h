@@ -3,6 +3,10 @@
 // frame's own work, not the pacer's wait) and its main-thread CPU time, for
 // the whole run and for each stretch of frames one scene was active, with the
 // scene's load time (from reading its file to the end of its first frame).
+// A scene's spread is of its frames after the first, which ends its load.
+// The frame in which a scene hands over to the next one counts in full for
+// the whole run; for its own scene only up to the hand-over, since the rest
+// (waiting for the next scene's parse, building it) is that scene's load.
 // Written under the report's "timing" (the part that differs between two
 // runs of the same inputs, with "wallSeconds"):
 //
@@ -47,6 +51,8 @@ class FrameTimeLog {
     double loadMs = 0;
   };
   std::vector<float> wallMs_, cpuMs_;
+  // The same, less the part of a frame after it handed over to the next scene.
+  std::vector<float> sceneWallMs_, sceneCpuMs_;
   std::vector<Stretch> stretches_;
   std::chrono::steady_clock::time_point frameStart_;
   double cpuStart_ = 0;

@@ -117,6 +117,7 @@ class SceneLoadSystem : public WorldSystem {
       }
       // Frame-exact loads wait for their worker here, so the scene changes on
       // the same frame however fast the frames run.
+      const SceneLoadClock::HandOver handOver = SceneLoadClock::HandOverNow();
       if (!job.parsed && SceneManager::FrameExactLoads()) job.future.wait();
       if (!job.parsed && job.future.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
         ++i;
@@ -131,14 +132,17 @@ class SceneLoadSystem : public WorldSystem {
       Parsed parsed = std::move(*job.parsed);
       const auto readStarted = job.readStarted;
       jobs_.erase(jobs_.begin() + long(i));
+      if (parsed.tmpl) SceneLoadClock::NoteHandOver(handOver);
       Finish(*op, parsed, readStarted);
     }
     if (pending_) {
       Request r = std::move(*pending_);
       pending_.reset();
-      const auto readStarted = std::chrono::steady_clock::now();
+      const SceneLoadClock::HandOver handOver = SceneLoadClock::HandOverNow();
+      const auto readStarted = handOver.when;
       Parsed parsed = ParseScene(r.file, r.name, nullptr);
       if (parsed.tmpl) {
+        SceneLoadClock::NoteHandOver(handOver);
         try {
           SwitchTo(*world_, *parsed.tmpl, r.name, readStarted);
         } catch (const std::exception& e) {

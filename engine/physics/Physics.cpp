@@ -102,6 +102,10 @@ std::vector<Collider*> OverlapBox(const Vector3& center, const Vector3& halfExte
                                   LayerMask layerMask, QueryTriggerInteraction triggers) {
   return Current().OverlapBox(center, halfExtents, orientation, layerMask, triggers);
 }
+std::vector<Collider*> OverlapBoxMovingBodies(const Vector3& center, const Vector3& halfExtents,
+                                              const Quaternion& orientation, LayerMask layerMask) {
+  return Current().OverlapBoxMovingBodies(center, halfExtents, orientation, layerMask);
+}
 bool IsOverlapping(const Collider& a, const Collider& b) { return Current().IsOverlapping(a, b); }
 
 }  // namespace Physics

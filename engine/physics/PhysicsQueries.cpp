@@ -14,13 +14,24 @@ bool WantsTriggers(QueryTriggerInteraction q, bool global) {
   return q == QueryTriggerInteraction::Collide || (q == QueryTriggerInteraction::UseGlobal && global);
 }
 
+// A body none of whose solids is on a layer of `mask` (the car's own sphere
+// for the car's ground probes) is passed over before Bullet runs its shape test.
+bool AnySolidIn(const Rigidbody& body, LayerMask mask) {
+  for (const Collider* solid : PhysicsAccess::Body(body)->solids) {
+    if (mask.Contains(solid->gameObject()->layer())) return true;
+  }
+  return false;
+}
+
 bool ProxyPasses(const btBroadphaseProxy* p, LayerMask mask, bool triggers) {
   const Proxy* pr = ProxyOf(static_cast<btCollisionObject*>(p->m_clientObject));
   if (!pr) return false;
   if (pr->kind == ProxyKind::Trigger && !triggers) return false;
-  // Bodies and cells hold colliders of several layers: their hits are tested one by one.
-  if (pr->kind != ProxyKind::Body && pr->kind != ProxyKind::Cell && !mask.Contains(pr->collider->gameObject()->layer())) return false;
-  return true;
+  // Cells hold colliders of several layers: their hits are tested one by one,
+  // and so are those of a body with solids on several layers.
+  if (pr->kind == ProxyKind::Cell) return true;
+  if (pr->kind == ProxyKind::Body) return AnySolidIn(*pr->body, mask);
+  return mask.Contains(pr->collider->gameObject()->layer());
 }
 
 Collider* ColliderOfShapeInfo(const btCollisionObject* o, const btCollisionWorld::LocalShapeInfo* info) {
@@ -79,8 +90,15 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
 };
 
 struct OverlapCallback : btCollisionWorld::ContactResultCallback {
-  OverlapCallback(const btCollisionObject* self, LayerMask m, bool t) : query(self), mask(m), triggers(t) {}
-  bool needsCollision(btBroadphaseProxy* p) const override { return ProxyPasses(p, mask, triggers); }
+  OverlapCallback(const btCollisionObject* self, LayerMask m, bool t, bool onlyMovingBodies = false)
+      : query(self), mask(m), triggers(t), movingBodiesOnly(onlyMovingBodies) {}
+  bool needsCollision(btBroadphaseProxy* p) const override {
+    if (movingBodiesOnly) {
+      const Proxy* pr = ProxyOf(static_cast<btCollisionObject*>(p->m_clientObject));
+      if (!pr || pr->kind != ProxyKind::Body || !pr->dynamic) return false;
+    }
+    return ProxyPasses(p, mask, triggers);
+  }
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                            const btCollisionObjectWrapper* w1, int, int) override {
     if (cp.getDistance() > 0) return 0;
@@ -94,6 +112,7 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
   const btCollisionObject* query;
   LayerMask mask;
   bool triggers;
+  bool movingBodiesOnly;
   std::vector<Collider*> found;
 };
 
@@ -110,6 +129,24 @@ void SortById(std::vector<Collider*>& v) {
   std::sort(v.begin(), v.end(), [](const Collider* a, const Collider* b) { return a->GetInstanceID() < b->GetInstanceID(); });
 }
 
+struct OverlapFilter {
+  LayerMask mask;
+  bool triggers;
+  bool movingBodiesOnly;
+};
+
+std::vector<Collider*> BoxOverlap(btCollisionWorld& world, const Vector3& center, const Vector3& halfExtents,
+                                  const Quaternion& orientation, const OverlapFilter& filter) {
+  btBoxShape shape(ToBt(glm::max(glm::abs(halfExtents), Vector3(1e-5f))));
+  btCollisionObject probe;
+  probe.setCollisionShape(&shape);
+  probe.setWorldTransform(btTransform(ToBt(orientation), ToBt(center)));
+  OverlapCallback cb(&probe, filter.mask, filter.triggers, filter.movingBodiesOnly);
+  world.contactTest(&probe, cb);
+  SortById(cb.found);
+  return cb.found;
+}
+
 }  // namespace
 
 bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
@@ -119,7 +156,7 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, Rayc
   float length = std::min(maxDistance, 10000.0f);
   btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
   RayCallback cb(from, to, mask, WantsTriggers(triggers, queriesHitTriggers));
-  impl_->dynamics->rayTest(from, to, cb);
+  RayTestWithPrimitives(*impl_->dynamics, from, to, cb);
   return cb.hasHit() && FillHit(hit, cb.m_hitPointWorld, cb.m_hitNormalWorld, cb.m_closestHitFraction * length, cb.collider);
 }
 
@@ -162,14 +199,13 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float 
 std::vector<Collider*> PhysicsWorld::OverlapBox(const Vector3& center, const Vector3& halfExtents,
                                                 const Quaternion& orientation, LayerMask mask,
                                                 QueryTriggerInteraction triggers) {
-  btBoxShape shape(ToBt(glm::max(glm::abs(halfExtents), Vector3(1e-5f))));
-  btCollisionObject probe;
-  probe.setCollisionShape(&shape);
-  probe.setWorldTransform(btTransform(ToBt(orientation), ToBt(center)));
-  OverlapCallback cb(&probe, mask, WantsTriggers(triggers, queriesHitTriggers));
-  impl_->dynamics->contactTest(&probe, cb);
-  SortById(cb.found);
-  return cb.found;
+  return BoxOverlap(*impl_->dynamics, center, halfExtents, orientation,
+                    OverlapFilter{mask, WantsTriggers(triggers, queriesHitTriggers), false});
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapBoxMovingBodies(const Vector3& center, const Vector3& halfExtents,
+                                                            const Quaternion& orientation, LayerMask mask) {
+  return BoxOverlap(*impl_->dynamics, center, halfExtents, orientation, OverlapFilter{mask, false, true});
 }
 
 bool PhysicsWorld::IsOverlapping(const Collider& a, const Collider& b) const {

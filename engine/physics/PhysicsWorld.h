@@ -71,6 +71,8 @@ class PhysicsWorld : public WorldSystem {
                                        QueryTriggerInteraction triggers);
   std::vector<Collider*> OverlapBox(const Vector3& center, const Vector3& halfExtents, const Quaternion& orientation,
                                     LayerMask mask, QueryTriggerInteraction triggers);
+  std::vector<Collider*> OverlapBoxMovingBodies(const Vector3& center, const Vector3& halfExtents,
+                                                const Quaternion& orientation, LayerMask mask);
   bool IsOverlapping(const Collider& a, const Collider& b) const;
   std::vector<Collider*> OverlapsOf(const Collider& c) const;
 

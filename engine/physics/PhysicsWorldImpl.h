@@ -3,7 +3,7 @@
 // files that each do one part of its work (PhysicsWorld.cpp: set-up and
 // component registration; PhysicsShapes.cpp; StaticColliders.cpp;
 // PhysicsBodies.cpp; PhysicsStep.cpp; TriggerOverlaps.cpp;
-// ContactReports.cpp; EventDelivery.cpp; PhysicsQueries.cpp).
+// ContactReports.cpp; EventDelivery.cpp; PhysicsQueries.cpp; PhysicsRays.cpp).
 #include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 
 #include <array>
@@ -31,6 +31,10 @@ bool ContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, 
 // Sphere or box against a sphere or box: 1 overlapping, 0 apart, -1 when the
 // pair is not one of those.
 int AnalyticOverlap(const btCollisionShape* x, const btTransform& tx, const btCollisionShape* y, const btTransform& ty);
+
+// btCollisionWorld::rayTest with closed-form hits on boxes and spheres (see PhysicsRays.cpp).
+void RayTestWithPrimitives(btCollisionWorld& world, const btVector3& from, const btVector3& to,
+                           btCollisionWorld::RayResultCallback& callback);
 
 // The collider of a cell's child index, or null.
 Collider* CellChild(const StaticCell& cell, int index);

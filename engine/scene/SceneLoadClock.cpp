@@ -1,5 +1,7 @@
 #include "engine/scene/SceneLoadClock.h"
 
+#include <time.h>
+
 #include <map>
 #include <mutex>
 
@@ -12,7 +14,28 @@ std::map<int, std::chrono::steady_clock::time_point>& starts() {
   static std::map<int, std::chrono::steady_clock::time_point> map;
   return map;
 }
+std::optional<HandOver> lastHandOver;
 }  // namespace
+
+double ThreadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+HandOver HandOverNow() { return {std::chrono::steady_clock::now(), ThreadCpuMs()}; }
+
+void NoteHandOver(const HandOver& handOver) {
+  std::lock_guard lock(guard);
+  lastHandOver = handOver;
+}
+
+std::optional<HandOver> TakeHandOver() {
+  std::lock_guard lock(guard);
+  std::optional<HandOver> h = lastHandOver;
+  lastHandOver.reset();
+  return h;
+}
 
 void NoteStarted(int sceneHandle, std::chrono::steady_clock::time_point when) {
   std::lock_guard lock(guard);

@@ -1,6 +1,7 @@
 #include "engine/scene/World.h"
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 
 #include "engine/core/Log.h"
@@ -12,6 +13,11 @@ World* currentWorld = nullptr;
 }
 
 World* World::Current() { return currentWorld; }
+
+size_t World::NewSystemSlot() {
+  static std::atomic<size_t> next{0};
+  return next++;
+}
 
 void World::MakeCurrent() {
   currentWorld = this;

@@ -63,14 +63,16 @@ class World {
   template <typename S>
   S& AddSystem(std::unique_ptr<S> system) {
     S& ref = *system;
-    systemsByType_[typeid(S)] = system.get();
+    const size_t slot = SystemSlot<S>();
+    if (slot >= systemsBySlot_.size()) systemsBySlot_.resize(slot + 1, nullptr);
+    systemsBySlot_[slot] = system.get();
     systems_.push_back(std::move(system));
     return ref;
   }
   template <typename S>
   S* GetSystem() const {
-    auto it = systemsByType_.find(typeid(S));
-    return it == systemsByType_.end() ? nullptr : static_cast<S*>(it->second);
+    const size_t slot = SystemSlot<S>();
+    return slot < systemsBySlot_.size() ? static_cast<S*>(systemsBySlot_[slot]) : nullptr;
   }
   template <typename S, typename... Args>
   S& GetOrAddSystem(Args&&... args) {
@@ -137,6 +139,13 @@ class World {
   void DestroyComponentNow(Component* c);
   void FreeObject(GameObject* go);
   void DropDeadFromDestroyQueue();
+  static size_t NewSystemSlot();
+  // A number of its own for each system type, handed out on first use.
+  template <typename S>
+  static size_t SystemSlot() {
+    static const size_t slot = NewSystemSlot();
+    return slot;
+  }
   void PurgeDestroyedFromPending();
   void PropagateActivation(GameObject* root, bool active);
   void CollectSubtree(GameObject* root, std::vector<GameObject*>& out, bool stopAtInactiveSelf) const;
@@ -146,7 +155,10 @@ class World {
   RandomSource random_;
   RoutineScheduler routines_;
   std::vector<std::unique_ptr<WorldSystem>> systems_;
-  std::unordered_map<std::type_index, WorldSystem*> systemsByType_;
+  // Indexed by SystemSlot<S>(): the static accessors (Physics::, Input::, ...)
+  // look a system up many times a frame, and a hashed type name costs more
+  // than the lookup it serves.
+  std::vector<WorldSystem*> systemsBySlot_;
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<std::unique_ptr<Scene>> sceneStore_;
   Scene* activeScene_ = nullptr;

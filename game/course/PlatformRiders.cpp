@@ -11,14 +11,20 @@ namespace vexo {
 
 void PlatformRiders::Gather(const Component& platform) {
   riders_.clear();
-  for (Collider* solid : platform.GetComponentsInChildren<Collider>()) {
-    if (solid->isTrigger() || solid->attachedRigidbody() || !solid->isInSimulation()) continue;
+  // The platform's colliders are looked up once, inactive ones too (a piece
+  // switched on later still carries): a platform gathers every frame.
+  if (!collidersFound_) {
+    for (Collider* c : platform.GetComponentsInChildren<Collider>(true)) colliders_.emplace_back(c);
+    collidersFound_ = true;
+  }
+  for (const Ref<Collider>& ref : colliders_) {
+    Collider* solid = ref.get();
+    if (!solid || solid->isTrigger() || solid->attachedRigidbody() || !solid->isInSimulation()) continue;
     const Bounds b = solid->bounds();
     const float top = b.max().y;
     const Vector3 slabCenter{b.center.x, top + kRideHeight * 0.5f, b.center.z};
     const Vector3 slabHalf{b.extents.x, kRideHeight * 0.5f, b.extents.z};
-    for (Collider* other : Physics::OverlapBox(slabCenter, slabHalf, Quat::identity, Physics::AllLayers,
-                                               QueryTriggerInteraction::Ignore)) {
+    for (Collider* other : Physics::OverlapBoxMovingBodies(slabCenter, slabHalf, Quat::identity)) {
       Rigidbody* body = other->attachedRigidbody();
       if (!body || body->isKinematic()) continue;
       // Resting on top, not leaning against a side.

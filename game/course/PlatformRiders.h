@@ -11,6 +11,7 @@
 
 namespace vexo {
 
+class Collider;
 class Component;
 class Rigidbody;
 
@@ -29,6 +30,8 @@ class PlatformRiders {
 
  private:
   std::vector<Ref<Rigidbody>> riders_;
+  std::vector<Ref<Collider>> colliders_;
+  bool collidersFound_ = false;
 };
 
 }  // namespace vexo

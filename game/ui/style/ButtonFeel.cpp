@@ -16,10 +16,11 @@ void ButtonFeel::Reflect(FieldTable<ButtonFeel>& t) {
 void ButtonFeel::Awake() { selectable_ = gameObject()->GetComponent<Selectable>(); }
 
 float ButtonFeel::TargetScale() const {
-  if (!selectable_ || !selectable_->IsInteractable()) return 1;
-  if (selectable_->isPressed()) return pressedScale;
-  if (selectable_->isHighlighted()) return hoverScale;
-  return 1;
+  // The group walk behind IsInteractable is asked only of a button that is
+  // pressed or under the pointer; every other button rests at 1.
+  if (!selectable_ || !(selectable_->isPressed() || selectable_->isHighlighted())) return 1;
+  if (!selectable_->IsInteractable()) return 1;
+  return selectable_->isPressed() ? pressedScale : hoverScale;
 }
 
 void ButtonFeel::OnDisable() {

@@ -174,6 +174,52 @@ TEST_F(RaycastTest, ClosestHitWithPointNormalAndDistance) {
   EXPECT_NEAR(Vec3::Dot(hit.point - topCentre, tiltUp), 0, 1e-3f);
 }
 
+// Boxes and spheres get exact hits of their own, in a region's merged shape
+// too: a nearer shape on a layer outside the mask does not hide the one
+// behind it, a body none of whose colliders is on the mask (the car's own
+// sphere under its ground rays) is passed over, and a ray that starts inside
+// a shape is left to Bullet's own test.
+TEST_F(RaycastTest, MaskedShapesAndBodiesLetTheRayThroughInsideAndOutsideMergedRegions) {
+  Layers::SetName(8, "Player");
+  Layers::SetName(9, "Ground");
+  Layers::SetName(10, "Obstacle");
+  GameObject* ground = Box(Vector3(0, -0.5f, 0), Vector3(20, 1, 20));
+  GameObject* roof = Box(Vector3(0, 3, 0), Vector3(4, 1, 4));
+  GameObject* ball = Sphere(Vector3(6, 2, 0), 1);
+  ground->SetLayer(9);
+  roof->SetLayer(10);
+  ball->SetLayer(10);
+  GameObject* car = Sphere(Vector3(-6, 2, 0), 2);
+  car->SetLayer(8);
+  Body(car, 1, false);
+  const LayerMask groundOnly = LayerMask::GetMask({"Ground"});
+  for (int steps : {0, 1}) {  // own objects before the first step, merged after it
+    SCOPED_TRACE(steps ? "merged" : "own objects");
+    Step(steps);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(Vector3(0, 10, 0), Vec3::down, hit, 20));
+    EXPECT_EQ(hit.collider, ColliderOf(roof));
+    EXPECT_NEAR(hit.distance, 6.5f, 1e-4f);
+    ASSERT_TRUE(Physics::Raycast(Vector3(0, 10, 0), Vec3::down, hit, 20, groundOnly));
+    EXPECT_EQ(hit.collider, ColliderOf(ground));
+    EXPECT_NEAR(hit.distance, 10, 1e-4f);
+    ASSERT_TRUE(Physics::Raycast(Vector3(6, 10, 0), Vec3::down, hit, 20));
+    EXPECT_EQ(hit.collider, ColliderOf(ball));
+    EXPECT_NEAR(hit.distance, 7, 1e-4f);
+    ExpectNear(hit.normal, Vec3::up, 1e-4f, "ball normal");
+    ASSERT_TRUE(Physics::Raycast(Vector3(6.5f, 10, 0), Vec3::down, hit, 20));
+    EXPECT_NEAR(hit.point.y, 2 + std::sqrt(0.75f), 1e-4f);
+    ASSERT_TRUE(Physics::Raycast(Vector3(-6, 2, 0), Vec3::down, hit, 4, groundOnly));
+    EXPECT_EQ(hit.collider, ColliderOf(ground)) << "the body's own sphere is not on the mask";
+    EXPECT_NEAR(hit.distance, 2, 1e-4f);
+    // From inside the roof, down to the ground below it.
+    RaycastHit inside;
+    ASSERT_TRUE(Physics::Raycast(Vector3(0, 3, 0), Vec3::down, inside, 20, groundOnly));
+    EXPECT_EQ(inside.collider, ColliderOf(ground));
+    EXPECT_NEAR(inside.distance, 3, 1e-3f);
+  }
+}
+
 TEST_F(RaycastTest, MovedStaticCollidersFollowTheirTransformAndDisabledOnesVanish) {
   GameObject* platform = Box(Vector3(0, 0, 0), Vector3(2, 1, 2));
   RaycastHit hit;
