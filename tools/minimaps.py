@@ -56,7 +56,9 @@ def main():
             picture = os.path.join(OUT, scene + ".png")
             if os.path.exists(picture):
                 os.remove(picture)
-            shot = run_game(vexo, ["--scene", scene, "--minimap", picture, "--width", str(WIDTH),
+            # A fixed step makes the picture the same on every run (clouds and movers
+            # stand where the same number of frames left them).
+            shot = run_game(vexo, ["--scene", scene, "--minimap", picture, "--fixed-step", "--width", str(WIDTH),
                                    "--height", str(HEIGHT), "--save-dir", save])
             if shot.returncode != 0 or not os.path.exists(picture):
                 sys.exit("%s: no picture (%s)" % (scene, (shot.stderr or shot.stdout).strip()[-400:]))
