@@ -37,8 +37,8 @@ constexpr float kStandingStep = 0.01f;
 float Heading(const Vector3& direction) { return glm::degrees(std::atan2(direction.x, direction.z)); }
 }  // namespace
 
-AutopilotInput::AutopilotInput(std::unique_ptr<InputSource> device, bool quitAfterFinish)
-    : device_(std::move(device)), quitAfterFinish_(quitAfterFinish) {}
+AutopilotInput::AutopilotInput(std::unique_ptr<InputSource> device, bool unattended)
+    : device_(std::move(device)), unattended_(unattended) {}
 
 void AutopilotInput::SetTextInputActive(bool active) {
   if (device_) device_->SetTextInputActive(active);
@@ -50,7 +50,7 @@ void AutopilotInput::SetTextInputRect(int x, int y, int w, int h) {
 void AutopilotInput::Poll(InputFrame& frame) {
   if (device_) device_->Poll(frame);
   const RaceHost* host = RaceHost::Current();
-  if (quitAfterFinish_) {
+  if (unattended_) {
     const bool over = host && (host->CurrentGameState() == GameState::Win || host->CurrentGameState() == GameState::GameOver);
     // A stage that leaves by itself after its finish (the tutorial) takes its
     // host along: the count goes on until a new race is under way.
@@ -60,7 +60,7 @@ void AutopilotInput::Poll(InputFrame& frame) {
     if (framesSinceFinish_ >= 120) frame.quit = true;
   }
   // The tutorial's instruction pages turn with Return once their next button shows.
-  if (host && host->CurrentGameState() == GameState::Tutorial) {
+  if (unattended_ && host && host->CurrentGameState() == GameState::Tutorial) {
     pressPage_ = !pressPage_;  // a key press every other frame
     if (pressPage_) {
       frame.Hold(KeyCode::Return);

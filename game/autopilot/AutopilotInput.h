@@ -1,8 +1,8 @@
 #pragma once
 // An input source that drives like a player: it holds the throttle key and
 // moves the controller stick, aiming along the stage's racing line, and taps
-// the skill keys where the line says so; it turns the tutorial's pages with
-// Return. Where the line holds for something (a ferry) it brakes to a stop
+// the skill keys where the line says so; in a run nobody watches it also
+// turns the tutorial's pages with Return. Where the line holds for something (a ferry) it brakes to a stop
 // and waits, as a driver watching it would. What the device (or nothing, in a
 // headless run) reports is passed through first, so Escape and the window
 // still work; the autopilot's own driving replaces the player's.
@@ -20,10 +20,11 @@ class RacingLine;
 
 class AutopilotInput : public InputSource {
  public:
-  // `quitAfterFinish`: end the run two seconds after the car crosses the
-  // finish line or blows up for good (headless runs, which have nobody to
-  // press a button on the result screen).
-  AutopilotInput(std::unique_ptr<InputSource> device, bool quitAfterFinish);
+  // `unattended` (headless runs, which have nobody to read a page or press a
+  // button on the result screen): turn the tutorial's pages, and end the run
+  // two seconds after the car crosses the finish line or blows up for good.
+  // In a window the player reads and turns the pages; the autopilot drives.
+  AutopilotInput(std::unique_ptr<InputSource> device, bool unattended);
 
   void Poll(InputFrame& frame) override;
   void SetTextInputActive(bool active) override;
@@ -59,7 +60,7 @@ class AutopilotInput : public InputSource {
   Vector3 lastPosition_{0, 0, 0};
   bool havePosition_ = false;
   int lastWaypoint_ = 0;
-  bool quitAfterFinish_ = false;
+  bool unattended_ = false;
   int framesSinceFinish_ = 0;
   bool pressPage_ = false;  // Return held this frame, to turn a tutorial page
 };

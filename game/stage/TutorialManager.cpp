@@ -3,6 +3,7 @@
 #include "engine/assets/SceneManager.h"
 #include "engine/scene/GameObject.h"
 #include "engine/time/Time.h"
+#include "engine/ui/Canvas.h"
 #include "game/data/GameManager.h"
 #include "game/race/RaceSummary.h"
 #include "game/core/SceneLoader.h"
@@ -21,8 +22,12 @@ void TutorialManager::Reflect(FieldTable<TutorialManager>& t) {
 
 void TutorialManager::FirstFrame() {
   if (!GameManager::instanceExists) return;
-  // The stage's front end carries a race clock; the practice has none.
+  // The stage's front end carries a race clock and the wallet; the practice
+  // has neither (its runs cost nothing and pay nothing).
   if (timer) timer->CanvasEnabled(false);
+  if (m_Currency) {
+    if (auto* canvas = m_Currency->GetComponent<Canvas>()) canvas->SetEnabled(false);
+  }
   if (!PlaceSelectedCar(*GameManager::instance)) return;
 
   if (GameManager::UseDefaultSetting()) {

@@ -73,6 +73,9 @@ def level_select_page():
             icon("Cube", "cube", CUBE, r=rect((1, 0.5), (-110, 0), (40, 40), pivot=(1, 0.5))),
             label("Cubes", "x0", size=30, font=FONT_TITLE, align="MiddleLeft", r=rect((1, 0.5), (-20, 0), (84, 44), pivot=(1, 0.5)), cid=cubes),
         ]),
+        # A practice run has no clock and so no leaderboard: the button is on the normal face only.
+        button_inline("Leaderboard", SECONDARY, rect((0.5, 0), (170, 30), (76, 76), pivot=(0.5, 0)), sprite="ui/circle",
+                      icon_name="podium", target=card_id, action="ShowLeaderboard"),
     ], True)
     tutorial_face = face_canvas(tutorial, "TutorialFace", [
         obj("Note", [rect((0.5, 0.5), (0, -58), (540, 60)), image("#0B102066", "ui/pill", sliced=True)], [
@@ -92,8 +95,6 @@ def level_select_page():
         normal_face, tutorial_face,
         button_inline("Start", ACTION, rect((0.5, 0), (-40, 30), (300, 76), pivot=(0.5, 0)), "출발", "Start",
                       font_size=32, icon_name="play", target=card_id, action="ButtonClicked", cid=sel_btn),
-        button_inline("Leaderboard", SECONDARY, rect((0.5, 0), (170, 30), (76, 76), pivot=(0.5, 0)), sprite="ui/circle",
-                      icon_name="podium", target=card_id, action="ShowLeaderboard"),
     ], components=[comp("LevelSelectButton", card_id, normalCanavs={"ref": normal}, tutorialCanvas={"ref": tutorial},
                         levelName={"ref": stage_name}, cubeEarned={"ref": cubes}, map={"ref": mapimg},
                         crown={"ref": crown}, record={"ref": record}, selectButton={"ref": sel_btn})])

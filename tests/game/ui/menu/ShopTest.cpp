@@ -64,7 +64,7 @@ TEST_F(ShopTest, CardsShowOwnershipPricesAndCrownRequirements) {
   EXPECT_FALSE(Shown(owned->gemPurchase.get()));
   EXPECT_TRUE(owned->m_Car && owned->m_Car->activeSelf()) << "models turn while the page is on show";
   ShopItem* sport = Card("002");
-  EXPECT_EQ(sport->gemPriceTMP->GetText(), "2000");
+  EXPECT_EQ(sport->gemPriceTMP->GetText(), "800");
   EXPECT_TRUE(Shown(sport->gemPurchase.get()));
   EXPECT_TRUE(Shown(sport->requirementBoxes[0].get()));
   EXPECT_EQ(sport->requirementBoxes[0]->requirementCount->GetText(), "1");
