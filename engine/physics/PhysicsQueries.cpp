@@ -180,7 +180,7 @@ bool PhysicsWorld::SphereCast(const Vector3& origin, float radius, const Vector3
     return false;
   };
   SweepCallback cb(from.getOrigin(), to.getOrigin(), mask, WantsTriggers(triggers, queriesHitTriggers), cast, startsInside);
-  m.dynamics->convexSweepTest(&cast, from, to, cb, 0);
+  SphereSweepWithPrimitives(*m.dynamics, cast, from.getOrigin(), to.getOrigin(), cb, 0);
   return cb.hasHit() && FillHit(hit, cb.m_hitPointWorld, cb.m_hitNormalWorld, cb.m_closestHitFraction * length, cb.collider);
 }
 

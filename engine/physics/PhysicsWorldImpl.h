@@ -3,7 +3,7 @@
 // files that each do one part of its work (PhysicsWorld.cpp: set-up and
 // component registration; PhysicsShapes.cpp; StaticColliders.cpp;
 // PhysicsBodies.cpp; PhysicsStep.cpp; TriggerOverlaps.cpp;
-// ContactReports.cpp; EventDelivery.cpp; PhysicsQueries.cpp; PhysicsRays.cpp).
+// ContactReports.cpp; EventDelivery.cpp; PhysicsQueries.cpp; PhysicsCasts.cpp).
 #include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 
 #include <array>
@@ -32,9 +32,13 @@ bool ContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, 
 // pair is not one of those.
 int AnalyticOverlap(const btCollisionShape* x, const btTransform& tx, const btCollisionShape* y, const btTransform& ty);
 
-// btCollisionWorld::rayTest with closed-form hits on boxes and spheres (see PhysicsRays.cpp).
+// btCollisionWorld::rayTest with closed-form hits on boxes and spheres (see PhysicsCasts.cpp).
 void RayTestWithPrimitives(btCollisionWorld& world, const btVector3& from, const btVector3& to,
                            btCollisionWorld::RayResultCallback& callback);
+// btCollisionWorld::convexSweepTest of a sphere, likewise.
+void SphereSweepWithPrimitives(btCollisionWorld& world, const btSphereShape& sphere, const btVector3& from,
+                               const btVector3& to, btCollisionWorld::ConvexResultCallback& callback,
+                               btScalar allowedPenetration);
 
 // The collider of a cell's child index, or null.
 Collider* CellChild(const StaticCell& cell, int index);

@@ -174,8 +174,8 @@ TEST_F(RaycastTest, ClosestHitWithPointNormalAndDistance) {
   EXPECT_NEAR(Vec3::Dot(hit.point - topCentre, tiltUp), 0, 1e-3f);
 }
 
-// Boxes and spheres get exact hits of their own, in a region's merged shape
-// too: a nearer shape on a layer outside the mask does not hide the one
+// Boxes and spheres get exact ray and sphere-sweep hits of their own, in a
+// region's merged shape too: a nearer shape on a layer outside the mask does not hide the one
 // behind it, a body none of whose colliders is on the mask (the car's own
 // sphere under its ground rays) is passed over, and a ray that starts inside
 // a shape is left to Bullet's own test.
@@ -212,6 +212,15 @@ TEST_F(RaycastTest, MaskedShapesAndBodiesLetTheRayThroughInsideAndOutsideMergedR
     ASSERT_TRUE(Physics::Raycast(Vector3(-6, 2, 0), Vec3::down, hit, 4, groundOnly));
     EXPECT_EQ(hit.collider, ColliderOf(ground)) << "the body's own sphere is not on the mask";
     EXPECT_NEAR(hit.distance, 2, 1e-4f);
+    // Sweeps: onto the ball from above, and past the roof to the ground.
+    ASSERT_TRUE(Physics::SphereCast(Vector3(6, 10, 0), 0.5f, Vec3::down, hit, 20));
+    EXPECT_EQ(hit.collider, ColliderOf(ball));
+    EXPECT_NEAR(hit.distance, 6.5f, 1e-4f);
+    ExpectNear(hit.point, Vector3(6, 3, 0), 1e-4f, "sweep point on the ball");
+    ASSERT_TRUE(Physics::SphereCast(Vector3(0, 10, 0), 0.5f, Vec3::down, hit, 20, groundOnly));
+    EXPECT_EQ(hit.collider, ColliderOf(ground));
+    EXPECT_NEAR(hit.distance, 9.5f, 1e-4f);
+    ExpectNear(hit.normal, Vec3::up, 1e-4f, "sweep normal on the ground");
     // From inside the roof, down to the ground below it.
     RaycastHit inside;
     ASSERT_TRUE(Physics::Raycast(Vector3(0, 3, 0), Vec3::down, inside, 20, groundOnly));
