@@ -98,7 +98,9 @@ struct BodyState {
   btTransform prevPose = btTransform::getIdentity();  // object poses of the last two steps
   btTransform currPose = btTransform::getIdentity();
   bool pendingMove = false;  // a kinematic MovePosition/MoveRotation waiting for the step
-  bool wroteTransform = false;
+  // The transform shows the interpolated or extrapolated pose drawn this
+  // frame rather than currPose; it goes back to currPose at the frame's end.
+  bool drawnPose = false;
   btVector3 stepStartVelocity{0, 0, 0};
 };
 

@@ -92,7 +92,9 @@ void PhysicsWorld::Impl::PostStep() {
       btTransform objectPose = body.getWorldTransform() * b.offset.inverse();
       b.prevPose = b.currPose;
       b.currPose = objectPose;
-      if (rb->interpolation_ == RigidbodyInterpolation::None) WriteTransform(*rb, objectPose);
+      // Interpolated bodies too: the next step's FixedUpdate and this step's
+      // callbacks read the transform and must find the body where it is.
+      WriteTransform(*rb, objectPose);
     } else {
       b.prevPose = b.currPose;
     }
@@ -104,6 +106,22 @@ void PhysicsWorld::Impl::WriteTransform(Rigidbody& rb, const btTransform& object
   Transform& t = *rb.transform();
   t.SetPositionAndRotation(FromBt(objectPose.getOrigin()), FromBt(objectPose.getRotation()));
   rb.state_->seenVersion = t.version();
+  rb.state_->drawnPose = false;
+}
+
+// The drawn pose is for the frame's Update, LateUpdate and rendering only.
+// The next frame's physics steps (and the FixedUpdates before them) start
+// from where the bodies really are, so a transform read or a rotation set by
+// hand there neither sees nor teleports the body to a pose ahead of it.
+void PhysicsWorld::Impl::RestoreSimulatedPoses() {
+  restoreQueued = false;
+  for (Rigidbody* rb : bodies) {
+    BodyState& b = *rb->state_;
+    if (!b.drawnPose) continue;
+    b.drawnPose = false;
+    // Moved by hand since it was drawn: the next step takes that pose.
+    if (rb->transform()->version() == b.seenVersion) WriteTransform(*rb, b.currPose);
+  }
 }
 
 void PhysicsWorld::PhysicsStep(float dt) {
@@ -139,6 +157,11 @@ void PhysicsWorld::AfterPhysicsSteps() {
       pose.setRotation(b.currPose.getRotation());
     }
     m.WriteTransform(*rb, pose);
+    b.drawnPose = true;
+    if (!m.restoreQueued) {
+      m.restoreQueued = true;
+      world_.AtEndOfFrame([&m] { m.RestoreSimulatedPoses(); });
+    }
   }
 }
 

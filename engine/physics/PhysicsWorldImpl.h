@@ -158,6 +158,8 @@ struct PhysicsWorld::Impl final : TransformListener {
   void PreStep(float dt);
   void PostStep();
   void WriteTransform(Rigidbody& rb, const btTransform& objectPose);
+  void RestoreSimulatedPoses();
+  bool restoreQueued = false;
 
   // ---- triggers (TriggerOverlaps.cpp)
   // The colliders of `o` with their shapes (of a cell: the children near `other`).

@@ -5,8 +5,10 @@
 //
 // position()/rotation() are the body's pose in the simulation. With
 // interpolation the object's transform is placed between (or beyond) the last
-// two steps every frame before Update, so reading the transform gives the
-// rendered pose. Writing the transform teleports a dynamic body; a kinematic
+// two steps every frame before Update, so reading the transform in Update and
+// LateUpdate gives the rendered pose; once the frame is drawn it goes back to
+// the simulated pose, which FixedUpdate and the physics callbacks always see.
+// Writing the transform teleports a dynamic body; a kinematic
 // body moved by its transform (or MovePosition/MoveRotation) sweeps to the new
 // pose in the next step and pushes what is in its way.
 #include <cstdint>

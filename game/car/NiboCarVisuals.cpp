@@ -72,11 +72,16 @@ void NiboCarVisuals::Update() {
   const float t = Time::deltaTime();
 
   if (Transform* model = vehicleContainer.get()) {
+    // The last step read the ground frame before it turned the car: its tilt
+    // goes onto the heading the body has now, so the model turns with the
+    // body and not one step after it. Only pitch and roll are smoothed.
+    const Vector3 ground = Quat::ToEuler(car->groundRotation);
+    const float heading = Quat::ToEuler(car->getBodyRotation()).y;
     const Vector3 smooth = Quat::ToEuler(groundRotationSmooth);
-    const Quaternion start = Quat::Euler(smooth.x, Quat::ToEuler(car->groundRotation).y, smooth.z);
+    const Quaternion start = Quat::Euler(smooth.x, heading, smooth.z);
     const float r = car->onGround ? rotationSmoothingOnGround : rotationSmoothingInAir;
     const float f = r > 0 ? Mathf::Clamp01(t * r) : 1.0f;
-    groundRotationSmooth = Quat::Slerp(start, car->groundRotation, f);
+    groundRotationSmooth = Quat::Slerp(start, Quat::Euler(ground.x, heading, ground.z), f);
     Vector3 e = Quat::ToEuler(groundRotationSmooth);
     if (!rotatePitch) e.x = 0;
     if (!rotateRoll) e.z = 0;

@@ -1,6 +1,8 @@
 // Rigid bodies: forces, materials, kinematic pushing, constraints, interpolation
 // and repeatability.
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "tests/engine/physics/PhysicsFixture.h"
 
@@ -244,23 +246,69 @@ TEST_F(BodyTest, TransformWrittenBeforeARebuildStillTeleports) {
   EXPECT_NEAR(rb->position().z, 30.4f, 1e-3f);
 }
 
+// Where its object's transform is in FixedUpdate (against the body) and in
+// Update; it can also turn the object by hand in FixedUpdate, as a car does
+// on ground that takes no steering force.
+class PoseWatcher : public Behaviour {
+ public:
+  void FixedUpdate() override {
+    const Rigidbody* rb = GetComponent<Rigidbody>();
+    worstStepGap = std::max(worstStepGap, Vec3::Distance(transform()->position(), rb->position()));
+    if (turnByHand) transform()->SetRotation(Quat::Euler(0, yaw += 1, 0));
+  }
+  void Update() override { drawn = transform()->position(); }
+  bool turnByHand = false;
+  float yaw = 0;
+  float worstStepGap = 0;
+  Vector3 drawn{0};
+};
+
 TEST_F(BodyTest, InterpolationPlacesTheTransformBetweenSteps) {
   GameObject* ball = Sphere(Vector3(0, 0, 0), 0.5f);
   Rigidbody* rb = Body(ball, 1, false);
+  auto* watcher = ball->AddComponent<PoseWatcher>();
   rb->SetInterpolation(RigidbodyInterpolation::Interpolate);
   rb->SetVelocity(Vector3(1, 0, 0));
   for (int i = 0; i < 7; ++i) world.RunFrame(1.0 / 60);
   // 7 frames of 1/60 s: 5 steps (0.1 s simulated), 0.0167 s left over.
   EXPECT_NEAR(rb->position().x, 0.1f, 1e-5f);
   float alpha = float(world.time().fixedAccumulator / 0.02);
-  EXPECT_NEAR(ball->transform()->position().x, 0.08f + 0.02f * alpha, 1e-5f);
+  EXPECT_NEAR(watcher->drawn.x, 0.08f + 0.02f * alpha, 1e-5f);
   rb->SetInterpolation(RigidbodyInterpolation::Extrapolate);
   world.RunFrame(1.0 / 60);
-  EXPECT_NEAR(ball->transform()->position().x, rb->position().x + float(world.time().fixedAccumulator), 1e-5f);
+  EXPECT_NEAR(watcher->drawn.x, rb->position().x + float(world.time().fixedAccumulator), 1e-5f);
+  // The drawn pose lasts until the frame is over.
+  EXPECT_NEAR(ball->transform()->position().x, rb->position().x, 1e-6f);
   // Moving the transform by hand teleports the body.
   ball->transform()->SetPosition(Vector3(5, 0, 0));
   world.RunFrame(1.0 / 60);
   EXPECT_GT(rb->position().x, 4.9f);
+}
+
+// Frames of uneven length, some with two steps and some with none: FixedUpdate
+// always finds the transform on the body, and a rotation set there by hand
+// neither moves the body nor changes how far it travels.
+TEST_F(BodyTest, FixedUpdateSeesTheSimulatedPoseWhateverWasDrawn) {
+  const double frames[] = {1.0 / 60, 1.0 / 25, 1.0 / 90, 1.0 / 33, 1.0 / 144, 1.0 / 41};
+  for (auto mode : {RigidbodyInterpolation::Interpolate, RigidbodyInterpolation::Extrapolate}) {
+    for (bool turnByHand : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "mode " << int(mode) << (turnByHand ? ", turned by hand" : ""));
+      GameObject* ball = Sphere(Vector3(0, 0, 0), 0.5f);
+      Rigidbody* rb = Body(ball, 1, false);
+      rb->SetInterpolation(mode);
+      auto* watcher = ball->AddComponent<PoseWatcher>();
+      watcher->turnByHand = turnByHand;
+      const std::int64_t firstStep = world.time().fixedStepCount;
+      for (int i = 0; i < 60; ++i) {
+        rb->SetVelocity(Vector3(30, 0, 0));
+        world.RunFrame(frames[i % std::size(frames)]);
+      }
+      EXPECT_LT(watcher->worstStepGap, 1e-4f);
+      const float steps = float(world.time().fixedStepCount - firstStep);
+      EXPECT_NEAR(rb->position().x, 30 * 0.02f * steps, 1e-3f);
+      DestroyImmediate(ball);
+    }
+  }
 }
 
 TEST_F(BodyTest, CollidersOnChildrenAndAddedLaterJoinTheBody) {

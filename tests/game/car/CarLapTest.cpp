@@ -16,25 +16,15 @@
 #include "game/car/NiboCarMobileInput.h"
 #include "game/car/NiboCarVisuals.h"
 #include "game/data/NiboCarDataSet.h"
+#include "tests/game/car/AuthoredCar.h"
 #include "tests/game/car/CarFixture.h"
 
 namespace vexo::test {
 namespace {
 
-void RegisterAll() {
-  AssetDatabase::SetRoot(std::string(VEXO_SOURCE_DIR) + "/assets");
-  RegisterSceneTypes();
-  RegisterPhysicsTypes();
-  RegisterRenderTypes();
-  RegisterAudioTypes();
-  RegisterAssetsTypes();
-  RegisterCarTypes();
-  LoadPhysicsSettings();
-}
-
 TEST(TestCarPrefab, EveryReferenceIsSet) {
   World world;
-  RegisterAll();
+  RegisterAuthoredCarTypes();
   InstallPhysics(world);
   InstallAudio(world, true);
   auto prefab = Prefab::Load("prefabs/cars/test_car");
@@ -82,7 +72,7 @@ struct LapResult {
 // corner with the arrow keys. Everything is fixed: frame time, keys, seed.
 LapResult DriveLap() {
   World world;
-  RegisterAll();
+  RegisterAuthoredCarTypes();
   auto& inputSystem = world.AddSystem(std::make_unique<InputSystem>(world));
   auto script = std::make_unique<ScriptedInput>();
   ScriptedInput* keys = script.get();
