@@ -269,7 +269,7 @@ def driving_page():
     ], [
         obj("WheelArea", [{"type": "RectTransform", "id": wheel_area, "fields": {
             "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0.5, 0.5], "anchoredPosition": [190, 190],
-            "sizeDelta": [300, 300]}}, image("#FFFFFF10", "ui/circle", raycast=True)], [
+            "sizeDelta": [300, 300]}}, image("#0B102030", "ui/circle", raycast=True)], [
             obj("Wheel", [{"type": "RectTransform", "id": wheel, "fields": {
                 "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "pivot": [0.5, 0.5], "sizeDelta": [220, 220]}}], [
                 obj("WheelRing", [stretch(), image("#FFFFFF55", "ui/ring", cid=wheel_img)]),
@@ -278,7 +278,7 @@ def driving_page():
                     transform={"euler": [0, 0, 90]}),
                 obj("Hub", [rect((0.5, 0.5), (0, 0), (46, 46)), image("#FFFFFF66", "ui/circle")]),
             ]),
-            # On a dark pill: the wheel sits over bright snow and ice as often as over dark road.
+            # A faint dark disc and a dark pill: the wheel sits over bright snow and ice as often as over dark road.
             obj("CaptionBack", [rect((0.5, 0), (0, -24), (96, 28)), image(PILL_DARK, "ui/pill", sliced=True)], [
                 label("Caption", "", "방향", "Steer", size=18, color=TEXT, r=stretch())]),
         ]),
