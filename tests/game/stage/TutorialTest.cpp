@@ -7,10 +7,12 @@
 #include "engine/assets/Assets.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
 #include "game/car/SurfaceTip.h"
 #include "game/race/RaceServices.h"
 #include "game/stage/TutorialManager.h"
+#include "game/wallet/Spanner.h"
 #include "game/ui/stage/UIParticles.h"
 #include "game/ui/tutorial/TutorialButton.h"
 #include "game/ui/tutorial/TutorialMenu.h"
@@ -112,6 +114,8 @@ TEST_F(TutorialTest, FirstStartShowsThePagesOneSecondInThenHandsTheStageBack) {
   EXPECT_FALSE(GameManager::UseDefaultSetting()) << "the tutorial clears the first-run flag";
   ExpectStageUIShown(false);
   EXPECT_FALSE(tm->timer->canvasEnabled) << "the practice has no clock";
+  ASSERT_TRUE(tm->m_Currency);
+  EXPECT_FALSE(tm->m_Currency->GetComponent<Canvas>()->enabled()) << "nor a wallet: it costs and pays nothing";
 
   Step(0.9);
   EXPECT_FALSE(menu->gameObject()->activeSelf());
