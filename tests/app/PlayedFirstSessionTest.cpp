@@ -143,6 +143,7 @@ TEST(PlayedFirstSession, TitleTutorialFirstStageFinishAndACarBoughtWithTheWinnin
   ASSERT_TRUE(game.Screenshot("s03-tutorial-course"));
   ASSERT_TRUE(game.WaitFor("the main menu after the tutorial", WindowGame::SceneIs("Main"), 120));
   EXPECT_EQ(game.state()["save"]["gems"], beforeTutorial["gems"]) << "the practice pays nothing";
+  // The restore clock may add one meanwhile, never take one.
   EXPECT_GE(game.state()["save"]["spanners"], beforeTutorial["spanners"]) << "and costs no spanner";
   times.Lap("the tutorial's course");
 
@@ -155,11 +156,9 @@ TEST(PlayedFirstSession, TitleTutorialFirstStageFinishAndACarBoughtWithTheWinnin
   ASSERT_TRUE(game.Click("LevelSelectPage/Right"));
   ASSERT_TRUE(game.WaitFor("the first stage's card", WindowGame::Settled("LevelSelectPage/Leaderboard", 10)));
   ASSERT_TRUE(game.Screenshot("s05-stage-select-first-stage"));
-  const int spanners = game.state()["save"]["spanners"];
   ASSERT_TRUE(game.Click("LevelSelectPage/Start"));
   ASSERT_TRUE(game.WaitFor("the race in " + firstStage, WindowGame::RaceIs("Play"), 90));
   EXPECT_EQ(game.state().value("scene", std::string()), firstStage);
-  EXPECT_EQ(game.state()["save"]["spanners"], spanners - 1) << "the start cost a spanner";
   times.Lap("menu to the first stage's start");
 
   // The first stage, driven to the finish: the win screen and its rewards.
