@@ -39,7 +39,7 @@ TEST_F(CatalogueTest, AuthoredCataloguesLoad) {
   EXPECT_EQ(test->sceneName, "TestStage");
   EXPECT_EQ(test->clearReward, (std::array<int, 4>{100, 60, 30, 10}));
   EXPECT_EQ(test->timeLimits, (std::vector<float>{30, 40, 50}));
-  EXPECT_EQ(test->name.GetLocalizeContent(Device::Language::English), "Test Stage");
+  EXPECT_EQ(test->name.GetLocalizeContent(Device::Language::English), "Warm-up Straight");
   EXPECT_EQ(levels->GetLevelByScene("TestStage"), test) << "the same record through both views";
 
   auto cars = AssetDatabase::Load<NiboCarList>("data/car_list");
