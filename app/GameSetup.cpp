@@ -8,6 +8,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/app/Device.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/audio/synth/SoundBank.h"
 #include "engine/debugdraw/ColliderDebugDraw.h"
 #include "engine/input/InputTypes.h"
 #include "engine/physics/Physics.h"
@@ -190,6 +191,9 @@ int SetUpGame(Runner& runner, const GameServices& services) {
     if (AssetDatabase::Exists("settings/layers", ".json")) LoadPhysicsSettings();
     return RunAssetValidation(std::cout) > 0 ? 1 : 0;
   }
+  // Making the music takes longer than opening the window: begun before it,
+  // the first scene finds its music made rather than waiting for it.
+  SoundBank::MakeAllInBackground();
   // Headless runs repeat frame for frame, scene loads included.
   SceneManager::SetFrameExactLoads(config.headless);
   BackendManager::SetAnswersNextFrame(config.headless);
