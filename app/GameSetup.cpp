@@ -39,6 +39,7 @@
 #include "game/ui/stage/StageUILink.h"
 #include "game/course/SoundManager.h"
 #include "game/ui/stage/StageUITypes.h"
+#include "game/ui/style/UISprites.h"
 #include "app/MenuSetup.h"
 #include "app/MinimapShot.h"
 #include "game/ui/menu/MainMenu.h"
@@ -191,9 +192,11 @@ int SetUpGame(Runner& runner, const GameServices& services) {
     if (AssetDatabase::Exists("settings/layers", ".json")) LoadPhysicsSettings();
     return RunAssetValidation(std::cout) > 0 ? 1 : 0;
   }
-  // Making the music takes longer than opening the window: begun before it,
-  // the first scene finds its music made rather than waiting for it.
+  // Making the music and painting the sprites take longer than opening the
+  // window: begun before it, the first scene finds them made rather than
+  // waiting for them.
   SoundBank::MakeAllInBackground();
+  PaintUISpritesInBackground();
   // Headless runs repeat frame for frame, scene loads included.
   SceneManager::SetFrameExactLoads(config.headless);
   BackendManager::SetAnswersNextFrame(config.headless);

@@ -1,9 +1,14 @@
 #include "game/ui/style/UISprites.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
+#include <future>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "engine/scene/AssetDatabase.h"
 #include "game/ui/style/SpritePainter.h"
@@ -355,8 +360,61 @@ std::shared_ptr<Sprite> PaintUISprite(const std::string& path) {
   return sprite;
 }
 
+namespace {
+
+// Sprites that PaintUISpritesInBackground is painting or has painted, by path.
+struct PaintedAhead {
+  std::mutex mutex;
+  std::map<std::string, std::shared_future<std::shared_ptr<Sprite>>> sprites;
+  std::vector<std::future<void>> workers;  // waited for at exit
+};
+PaintedAhead& paintedAhead() {
+  (void)Recipes();  // made first, so it outlives the painters that exit waits for
+  static PaintedAhead ahead;
+  return ahead;
+}
+
+std::shared_ptr<Sprite> PaintedAheadOrNull(const std::string& path) {
+  std::shared_future<std::shared_ptr<Sprite>> painting;
+  {
+    std::lock_guard lock(paintedAhead().mutex);
+    auto it = paintedAhead().sprites.find(path);
+    if (it == paintedAhead().sprites.end()) return nullptr;
+    painting = it->second;
+  }
+  return painting.get();  // outside the lock: the workers go on meanwhile
+}
+
+}  // namespace
+
+void PaintUISpritesInBackground() {
+  PaintedAhead& ahead = paintedAhead();
+  std::lock_guard lock(ahead.mutex);
+  if (!ahead.sprites.empty()) return;
+  auto jobs = std::make_shared<std::vector<std::pair<std::string, std::promise<std::shared_ptr<Sprite>>>>>();
+  for (const std::string& path : UISpritePaths()) {
+    jobs->emplace_back(path, std::promise<std::shared_ptr<Sprite>>());
+    ahead.sprites[path] = jobs->back().second.get_future().share();
+  }
+  auto next = std::make_shared<std::atomic<size_t>>(0);
+  const unsigned workers = std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u);
+  for (unsigned w = 0; w < workers; ++w) {
+    ahead.workers.push_back(std::async(std::launch::async, [jobs, next] {
+      for (size_t i; (i = (*next)++) < jobs->size();) {
+        auto& [path, promise] = (*jobs)[i];
+        try {
+          promise.set_value(PaintUISprite(path));
+        } catch (...) {
+          promise.set_exception(std::current_exception());
+        }
+      }
+    }));
+  }
+}
+
 void RegisterUISprites() {
   AssetDatabase::RegisterLoader<Sprite>([](const std::string& path) -> std::shared_ptr<const Sprite> {
+    if (auto painted = PaintedAheadOrNull(path)) return painted;
     if (auto painted = PaintUISprite(path)) return painted;
     return Sprite::LoadAsset(path);
   });

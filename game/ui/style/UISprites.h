@@ -19,5 +19,8 @@ void RegisterUISprites();
 std::vector<std::string> UISpritePaths();
 // Paints one (null for an unknown path); cached by the asset database when loaded through it.
 std::shared_ptr<Sprite> PaintUISprite(const std::string& path);
+// Starts painting every sprite on a few worker threads and returns at once; a
+// sprite asked for through the asset database then waits only for itself.
+void PaintUISpritesInBackground();
 
 }  // namespace vexo
