@@ -3,6 +3,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -47,6 +48,7 @@ std::shared_ptr<Font> Font::Load(const std::string& file) {
   font->hasKerning_ = FT_HAS_KERNING(face);
   font->atlas_ = std::make_shared<UITexture>(kAtlasSize, kAtlasSize);
   font->atlas_->alphaOnly = true;
+  font->atlas_->SetRowsInUse(0);  // fresh pixels are zeros
   font->ClearAtlas();
   cache[file] = font;
   return font;
@@ -77,13 +79,12 @@ std::shared_ptr<Font> Font::Default() {
 }
 
 void Font::ClearAtlas() {
+  // Drawn as white with the atlas's alpha (alphaOnly): zeros are empty.
   auto& px = atlas_->pixels();
-  for (size_t i = 0; i < px.size(); i += 4) {
-    px[i] = px[i + 1] = px[i + 2] = 255;
-    px[i + 3] = 0;
-  }
+  std::fill(px.begin(), px.begin() + long(size_t(atlas_->rowsInUse()) * kAtlasSize * 4), std::uint8_t(0));
   // A solid corner texel lets carets and underlines draw from the atlas.
-  px[3] = 255;
+  px[0] = px[1] = px[2] = px[3] = 255;
+  atlas_->SetRowsInUse(1);
   penX_ = 3;
   penY_ = 1;
   rowHeight_ = 0;
@@ -165,6 +166,7 @@ const Glyph& Font::GetGlyph(char32_t cp, int pixelSize) {
       g.uv1 = Vector2(float(penX_ + g.width) / kAtlasSize, float(penY_ + g.height) / kAtlasSize);
       penX_ += g.width + 1;
       rowHeight_ = std::max(rowHeight_, g.height);
+      atlas_->SetRowsInUse(std::max(atlas_->rowsInUse(), penY_ + g.height));
       atlas_->MarkChanged();
     }
   }

@@ -14,7 +14,7 @@ std::atomic<std::uint64_t> nextTextureId{1};
 }
 
 UITexture::UITexture(int width, int height)
-    : width_(width), height_(height), id_(nextTextureId++), pixels_(size_t(width) * size_t(height) * 4, 0) {}
+    : width_(width), height_(height), id_(nextTextureId++), rowsInUse_(height), pixels_(size_t(width) * size_t(height) * 4) {}
 
 std::shared_ptr<UITexture> UITexture::White() {
   static std::shared_ptr<UITexture> white = [] {

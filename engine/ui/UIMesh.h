@@ -1,8 +1,11 @@
 #pragma once
 // CPU-side geometry of the UI: textures, sprites, vertices and the frame's draw
 // list. Everything here works without GL; UIRenderer uploads and draws it.
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
+#include <new>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,9 +16,33 @@
 
 namespace vexo {
 
+// Zero-filled storage from calloc: pages nobody writes are never touched (a
+// glyph atlas starts empty and fills from the bottom up).
+template <class T>
+struct ZeroedAllocator {
+  using value_type = T;
+  ZeroedAllocator() = default;
+  template <class U>
+  ZeroedAllocator(const ZeroedAllocator<U>&) {}
+  T* allocate(size_t n) {
+    if (void* p = std::calloc(n, sizeof(T))) return static_cast<T*>(p);
+    throw std::bad_alloc();
+  }
+  void deallocate(T* p, size_t) { std::free(p); }
+  // Value-initialising is a no-op: calloc's memory is zero already.
+  template <class U>
+  void construct(U*) {}
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+  bool operator==(const ZeroedAllocator&) const { return true; }
+};
+
 // RGBA8 pixels, rows bottom-up (GL order). `version` grows when the pixels change.
 class UITexture {
  public:
+  using Pixels = std::vector<std::uint8_t, ZeroedAllocator<std::uint8_t>>;
   UITexture(int width, int height);
   static std::shared_ptr<UITexture> White();
   // PNG/JPG through stb_image; throws AssetError when unreadable.
@@ -25,9 +52,13 @@ class UITexture {
   int height() const { return height_; }
   std::uint64_t id() const { return id_; }
   std::uint32_t version() const { return version_; }
-  std::vector<std::uint8_t>& pixels() { return pixels_; }
-  const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+  Pixels& pixels() { return pixels_; }
+  const Pixels& pixels() const { return pixels_; }
   void MarkChanged() { ++version_; }
+  // The rows from the bottom that may hold anything but zeros (all of them
+  // unless the owner says less): the renderer sends only these.
+  int rowsInUse() const { return rowsInUse_; }
+  void SetRowsInUse(int rows) { rowsInUse_ = std::clamp(rows, 0, height_); }
   // Alpha-only textures (the glyph atlas) are sampled as white with this alpha.
   bool alphaOnly = false;
 
@@ -35,7 +66,8 @@ class UITexture {
   int width_, height_;
   std::uint64_t id_;
   std::uint32_t version_ = 1;
-  std::vector<std::uint8_t> pixels_;
+  int rowsInUse_;
+  Pixels pixels_;
 };
 
 // A picture on a texture: a pixel rectangle and the 9-slice border (left, bottom, right, top).

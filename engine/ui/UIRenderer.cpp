@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -87,7 +88,16 @@ unsigned UIRenderer::TextureFor(const std::shared_ptr<UITexture>& t) {
   glBindTexture(GL_TEXTURE_2D, g.id);
   if (g.version != t->version()) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t->pixels().data());
+    // The rows in use and the one above them (which linear filtering of the
+    // top row reads); the rest is never sampled until it is in use.
+    const int rows = std::min(t->height(), t->rowsInUse() + 1);
+    if (rows == t->height()) {
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t->pixels().data());
+    } else {
+      if (!g.sized) glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t->width(), rows, GL_RGBA, GL_UNSIGNED_BYTE, t->pixels().data());
+    }
+    g.sized = true;
     g.version = t->version();
   }
   return g.id;

@@ -27,6 +27,7 @@ class UIRenderer {
     std::weak_ptr<UITexture> owner;
     std::uint32_t version = 0;
     unsigned id = 0;
+    bool sized = false;  // storage made for the whole texture
   };
   std::unordered_map<std::uint64_t, Gpu> textures_;
   int drawCalls_ = 0;
