@@ -31,23 +31,25 @@ GLenum ToGL(BlendFactor factor) {
 
 }  // namespace
 
-LitShader::LitShader() {
-  for (int v = 0; v < kVariants; ++v) {
-    const std::string defines = std::string(v & kTextured ? "#define TEXTURED\n" : "") +
-                                (v & kShadowed ? "#define SHADOWS\n" : "") +
-                                (v & kAlphaTested ? "#define ALPHA_TEST\n" : "");
-    programs_[v] = GL::BuildProgram(shaders::kLitVert, defines + shaders::kLitFrag, "lit");
-    const GLuint p = programs_[v];
-    auto u = [&](const char* n) { return glGetUniformLocation(p, n); };
-    uniforms_[v] = {u("uViewProj"), u("uLightViewProj"), u("uColor"),    u("uLightDir"),      u("uLightColor"),
-                    u("uAmbient"),  u("uCameraPos"),     u("uFog"),      u("uFogColor"),      u("uShadowMap"),
-                    u("uMainTex"),  u("uUseTex"),        u("uShadowOn"), u("uShadowStrength"), u("uFlat"),
-                    u("uLit"),      u("uCutoff"),        u("uPremul"),   u("uNormalOffset")};
+LitShader::LitShader() = default;
+
+LitShader::~LitShader() {
+  for (GLuint p : programs_) {
+    if (p) glDeleteProgram(p);
   }
 }
 
-LitShader::~LitShader() {
-  for (GLuint p : programs_) glDeleteProgram(p);
+void LitShader::Build(int v) {
+  const std::string defines = std::string(v & kTextured ? "#define TEXTURED\n" : "") +
+                              (v & kShadowed ? "#define SHADOWS\n" : "") +
+                              (v & kAlphaTested ? "#define ALPHA_TEST\n" : "");
+  const GLuint p = GL::BuildProgram(shaders::kLitVert, defines + shaders::kLitFrag, "lit");
+  auto u = [&](const char* n) { return glGetUniformLocation(p, n); };
+  uniforms_[v] = {u("uViewProj"), u("uLightViewProj"), u("uColor"),    u("uLightDir"),      u("uLightColor"),
+                  u("uAmbient"),  u("uCameraPos"),     u("uFog"),      u("uFogColor"),      u("uShadowMap"),
+                  u("uMainTex"),  u("uUseTex"),        u("uShadowOn"), u("uShadowStrength"), u("uFlat"),
+                  u("uLit"),      u("uCutoff"),        u("uPremul"),   u("uNormalOffset")};
+  programs_[v] = p;
 }
 
 void LitShader::BeginPass(const PassUniforms& pass) {
@@ -57,6 +59,7 @@ void LitShader::BeginPass(const PassUniforms& pass) {
 }
 
 void LitShader::UseVariant(int v) {
+  if (!programs_[v]) Build(v);
   current_ = v;
   const Uniforms& u = uniforms_[v];
   glUseProgram(programs_[v]);

@@ -23,7 +23,9 @@ class LitShader {
     float shadowStrength = 0, normalOffset = 0;
   };
 
-  LitShader();  // throws std::runtime_error when a variant does not build
+  // Each variant is built the first time it is used (UseVariant throws
+  // std::runtime_error when it does not build): a run draws with few of them.
+  LitShader();
   ~LitShader();
   LitShader(const LitShader&) = delete;
   LitShader& operator=(const LitShader&) = delete;
@@ -42,6 +44,7 @@ class LitShader {
     GLint viewProj, lightViewProj, color, lightDir, lightColor, ambient, cameraPos, fog, fogColor, shadowMap, mainTex,
         useTex, shadowOn, shadowStrength, flat, lit, cutoff, premul, normalOffset;
   };
+  void Build(int variant);
   GLuint programs_[kVariants] = {};
   Uniforms uniforms_[kVariants] = {};
   int variantPass_[kVariants] = {-1, -1, -1, -1, -1, -1, -1, -1};
