@@ -74,7 +74,7 @@ def level_select_page():
             label("Cubes", "x0", size=30, font=FONT_TITLE, align="MiddleLeft", r=rect((1, 0.5), (-20, 0), (84, 44), pivot=(1, 0.5)), cid=cubes),
         ]),
         # A practice run has no clock and so no leaderboard: the button is on the normal face only.
-        button_inline("Leaderboard", SECONDARY, rect((0.5, 0), (170, 30), (76, 76), pivot=(0.5, 0)), sprite="ui/circle",
+        button_inline("Leaderboard", SECONDARY, rect((0.5, 0), (206, 30), (76, 76), pivot=(0.5, 0)), sprite="ui/circle",
                       icon_name="podium", target=card_id, action="ShowLeaderboard"),
     ], True)
     tutorial_face = face_canvas(tutorial, "TutorialFace", [
@@ -93,7 +93,8 @@ def level_select_page():
         ]),
         label("StageName", "", size=38, font=FONT_TITLE, r=rect((0.5, 0.5), (0, -6), (600, 44)), cid=stage_name),
         normal_face, tutorial_face,
-        button_inline("Start", ACTION, rect((0.5, 0), (-40, 30), (300, 76), pivot=(0.5, 0)), "출발", "Start",
+        # Centred on both faces; the leaderboard button sits beside it on a stage's.
+        button_inline("Start", ACTION, rect((0.5, 0), (0, 30), (300, 76), pivot=(0.5, 0)), "출발", "Start",
                       font_size=32, icon_name="play", target=card_id, action="ButtonClicked", cid=sel_btn),
     ], components=[comp("LevelSelectButton", card_id, normalCanavs={"ref": normal}, tutorialCanvas={"ref": tutorial},
                         levelName={"ref": stage_name}, cubeEarned={"ref": cubes}, map={"ref": mapimg},
