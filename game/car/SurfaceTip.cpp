@@ -19,6 +19,7 @@ std::string Fill(const std::string& format, const std::string& value) {
 void SurfaceTip::Reflect(FieldTable<SurfaceTip>& t) {
   t.Field("surfaceTypeTMP", &SurfaceTip::surfaceTypeTMP)
       .Field("surfaceDescptionTMP", &SurfaceTip::surfaceDescptionTMP)
+      .Field("background", &SurfaceTip::background)
       .Field("car", &SurfaceTip::car);
 }
 
@@ -39,6 +40,7 @@ void SurfaceTip::SetCar(RaceCar& raceCar) { SetCar(raceCar.gameObject()->GetComp
 void SurfaceTip::EnabledText(bool enabled) {
   if (surfaceTypeTMP) surfaceTypeTMP->SetEnabled(enabled);
   if (surfaceDescptionTMP) surfaceDescptionTMP->SetEnabled(enabled);
+  if (background) background->SetEnabled(enabled);
 }
 
 void SurfaceTip::DisplayDescription() {

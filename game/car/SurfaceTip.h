@@ -24,6 +24,9 @@ class SurfaceTip : public RaceSurfaceTip {
 
   Ref<Text> surfaceTypeTMP;
   Ref<Text> surfaceDescptionTMP;
+  // Optional panel behind the labels, so they read over snow and trees alike;
+  // shown and hidden with them.
+  Ref<Graphic> background;
   Ref<NiboCarController> car;
   std::string surfaceTypeFormat;
   std::map<SurfaceType, std::string> surfaceName;

@@ -257,10 +257,14 @@ def tutorial_menu():
 
 def surface_tip():
     """The ground's name and what it does, at the top of the screen."""
-    name, des, tip = IDS(), IDS(), IDS()
+    name, des, tip, backing = IDS(), IDS(), IDS(), IDS()
     root = canvas_root("SurfaceTip", order=11, components=[
-        comp("SurfaceTip", tip, surfaceTypeTMP={"ref": name}, surfaceDescptionTMP={"ref": des})],
+        comp("SurfaceTip", tip, surfaceTypeTMP={"ref": name}, surfaceDescptionTMP={"ref": des},
+             background={"ref": backing})],
         children=[
+            # A light pill behind the dark labels: they read over snow, ice and trees alike.
+            obj("Backing", [rect((0.5, 1), (0, -16), (760, 104), pivot=(0.5, 1)),
+                            image("#FFFFFFD0", "ui/pill", sliced=True, cid=backing)]),
             label("SurfaceName", "", "지형 타입 : 눈", "Surface Type : Snow", size=34, font=FONT_TITLE, color=TIP_TEXT,
                   r=rect((0.5, 1), (0, -26), (900, 44), pivot=(0.5, 1)), cid=name),
             label("SurfaceDescription", "", "(엑셀 버튼을 눌러 움직입니다)", "(Press the Gas Pedal button to move)", size=24,

@@ -63,6 +63,7 @@ class TutorialTest : public StageFixture {
     menu = dynamic_cast<TutorialMenu*>(tm->tutorialMenu.get());
     tip = dynamic_cast<SurfaceTip*>(tm->surfaceTip.get());
     ASSERT_TRUE(menu && tip && tm->buttonUI);
+    ASSERT_TRUE(tip->background) << "the notice has its backing panel";
     Step(1.0 / 60);
     car = dynamic_cast<SphereTestCar*>(tm->m_Car.get());
     ASSERT_TRUE(car);
@@ -78,7 +79,9 @@ class TutorialTest : public StageFixture {
       PressNext(i);
     }
   }
-  bool TipShown() { return tip->surfaceTypeTMP->enabled() && tip->surfaceDescptionTMP->enabled(); }
+  bool TipShown() {
+    return tip->surfaceTypeTMP->enabled() && tip->surfaceDescptionTMP->enabled() && tip->background->enabled();
+  }
   // Everything a driving player sees besides the car.
   void ExpectStageUIShown(bool shown) {
     EXPECT_EQ(controls->shown, shown);
