@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <iostream>
 
 #include "engine/assets/Assets.h"
@@ -129,6 +130,13 @@ void TellThePlayerWhenSavingFails() {
 }
 
 // False, with a message naming each missing service, when `services` is incomplete.
+// The helper that starts the sound bank's and the sprite painters' workers;
+// FinishGame waits for it, so it is done before anything it starts is torn down.
+std::future<void>& BackgroundStart() {
+  static std::future<void> started;
+  return started;
+}
+
 bool InstallServices(const GameServices& services) {
   const std::vector<std::string> missing = MissingServices(services);
   for (const std::string& name : missing) std::cerr << "cannot start: no '" << name << "' service was provided\n";
@@ -142,6 +150,7 @@ bool InstallServices(const GameServices& services) {
 }  // namespace
 
 int FinishGame(int exitCode) {
+  if (BackgroundStart().valid()) BackgroundStart().wait();
   if (!PlayerPrefs::IsOpen()) return exitCode;
   // The last saves of the run are on disk before the process ends.
   const bool saved = PlayerPrefs::Flush() && !PlayerPrefs::Store().writeFailed();
@@ -194,9 +203,12 @@ int SetUpGame(Runner& runner, const GameServices& services) {
   }
   // Making the music and painting the sprites take longer than opening the
   // window: begun before it, the first scene finds them made rather than
-  // waiting for them.
-  SoundBank::MakeAllInBackground();
-  PaintUISpritesInBackground();
+  // waiting for them. Starting their two dozen workers takes milliseconds, so
+  // a helper starts them while this thread goes on to open the window.
+  BackgroundStart() = std::async(std::launch::async, [] {
+    SoundBank::MakeAllInBackground();
+    PaintUISpritesInBackground();
+  });
   // Headless runs repeat frame for frame, scene loads included.
   SceneManager::SetFrameExactLoads(config.headless);
   BackendManager::SetAnswersNextFrame(config.headless);
