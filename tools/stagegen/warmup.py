@@ -69,7 +69,9 @@ def main():
     line = find(objects, "RacingLine")["components"][0]["fields"]["points"]
     straight = Straight(line)
     course["children"] = [c for c in course["children"] if c["name"] != "Scenery"]
-    scenery = stagegen.scenery(straight, Ids(DRESSING_IDS_FROM), SNOW_THEME, random.Random(1))
+    # Fewer trees than a long stage has: the straight is short and the camera sees most of them at once.
+    theme = dict(SNOW_THEME, trees=50)
+    scenery = stagegen.scenery(straight, Ids(DRESSING_IDS_FROM), theme, random.Random(1))
     course["children"].append({"id": DRESSING_IDS_FROM - 1, "name": "Scenery", "children": scenery})
     for child in course["children"]:
         for mesh in child.get("children", []):
