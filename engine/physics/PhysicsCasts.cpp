@@ -161,18 +161,25 @@ PrimitiveHit SweepPrimitive(btScalar radius, const btCollisionShape& shape, cons
   return PrimitiveHit::Hit;
 }
 
+// How Bullet's compound tests name a child in a result's shape info.
+btCollisionWorld::LocalShapeInfo ChildShapeInfo(int child) {
+  btCollisionWorld::LocalShapeInfo info;
+  info.m_shapePart = -1;
+  info.m_triangleIndex = child;
+  return info;
+}
+
 // Bullet's own test of a compound child, its results named by the child's
-// index in the shape info as Bullet's compound tests name them.
+// index as Bullet's compound tests name them.
 template <typename Callback, typename Result>
 struct ChildInfoAdder : Callback {
   ChildInfoAdder(Callback& forward, int childIndex) : user(forward), child(childIndex) {
     this->m_closestHitFraction = user.m_closestHitFraction;
+    if constexpr (requires { user.m_flags; }) this->m_flags = user.m_flags;
   }
   bool needsCollision(btBroadphaseProxy* p) const override { return user.needsCollision(p); }
   btScalar addSingleResult(Result& r, bool normalInWorld) override {
-    btCollisionWorld::LocalShapeInfo info;
-    info.m_shapePart = -1;
-    info.m_triangleIndex = child;
+    btCollisionWorld::LocalShapeInfo info = ChildShapeInfo(child);
     if (!r.m_localShapeInfo) r.m_localShapeInfo = &info;
     const btScalar result = user.addSingleResult(r, normalInWorld);
     this->m_closestHitFraction = user.m_closestHitFraction;
@@ -181,6 +188,19 @@ struct ChildInfoAdder : Callback {
   Callback& user;
   int child;
 };
+
+// A shape the closed forms do not cover, through Bullet's own test: `test`
+// runs with the caller's callback, or for a compound child (`child` >= 0)
+// with one that names the child in its results.
+template <typename Result, typename Callback, typename Test>
+void BulletShapeTest(Callback& callback, int child, Test test) {
+  if (child < 0) {
+    test(callback);
+    return;
+  }
+  ChildInfoAdder<Callback, Result> adder(callback, child);
+  test(adder);
+}
 
 // The broad phase's walk along a cast, set up as Bullet's world casts set up
 // their own; `test` runs on each object the callback wants.
@@ -237,9 +257,7 @@ struct Ray {
         return;
       case PrimitiveHit::Hit: {
         if (!(fraction < callback.m_closestHitFraction)) return;
-        btCollisionWorld::LocalShapeInfo info;
-        info.m_shapePart = -1;
-        info.m_triangleIndex = child;
+        btCollisionWorld::LocalShapeInfo info = ChildShapeInfo(child);
         btCollisionWorld::LocalRayResult result(object, child >= 0 ? &info : nullptr, normal, fraction);
         callback.addSingleResult(result, true);
         return;
@@ -248,13 +266,9 @@ struct Ray {
         break;
     }
     btCollisionObjectWrapper wrap(nullptr, &shape, object, pose, -1, child);
-    if (child < 0) {
-      btCollisionWorld::rayTestSingleInternal(fromTrans, toTrans, &wrap, callback);
-      return;
-    }
-    ChildInfoAdder<btCollisionWorld::RayResultCallback, btCollisionWorld::LocalRayResult> adder(callback, child);
-    adder.m_flags = callback.m_flags;
-    btCollisionWorld::rayTestSingleInternal(fromTrans, toTrans, &wrap, adder);
+    BulletShapeTest<btCollisionWorld::LocalRayResult>(callback, child, [&](auto& cb) {
+      btCollisionWorld::rayTestSingleInternal(fromTrans, toTrans, &wrap, cb);
+    });
   }
 
   void TestObject(const btCollisionObject* object) {
@@ -291,9 +305,7 @@ struct Sweep {
         return;
       case PrimitiveHit::Hit: {
         if (!(fraction < callback.m_closestHitFraction)) return;
-        btCollisionWorld::LocalShapeInfo info;
-        info.m_shapePart = -1;
-        info.m_triangleIndex = child;
+        btCollisionWorld::LocalShapeInfo info = ChildShapeInfo(child);
         btCollisionWorld::LocalConvexResult result(object, child >= 0 ? &info : nullptr, normal, point, fraction);
         callback.addSingleResult(result, true);
         return;
@@ -302,12 +314,9 @@ struct Sweep {
         break;
     }
     btCollisionObjectWrapper wrap(nullptr, &shape, object, pose, -1, child);
-    if (child < 0) {
-      btCollisionWorld::objectQuerySingleInternal(&sphere, fromTrans, toTrans, &wrap, callback, allowedPenetration);
-      return;
-    }
-    ChildInfoAdder<btCollisionWorld::ConvexResultCallback, btCollisionWorld::LocalConvexResult> adder(callback, child);
-    btCollisionWorld::objectQuerySingleInternal(&sphere, fromTrans, toTrans, &wrap, adder, allowedPenetration);
+    BulletShapeTest<btCollisionWorld::LocalConvexResult>(callback, child, [&](auto& cb) {
+      btCollisionWorld::objectQuerySingleInternal(&sphere, fromTrans, toTrans, &wrap, cb, allowedPenetration);
+    });
   }
 
   void TestObject(const btCollisionObject* object) {
