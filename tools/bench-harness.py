@@ -115,7 +115,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("build")
     ap.add_argument("out")
-    ap.add_argument("--runs", type=int, default=int(os.environ.get("BENCH_RUNS", "3")))
+    ap.add_argument("--runs", type=int, default=int(os.environ.get("BENCH_RUNS", "5")))
     ap.add_argument("--only", default=os.environ.get("BENCH_ONLY", ""))
     args = ap.parse_args()
     build, out = Path(args.build), Path(args.out)
@@ -159,15 +159,19 @@ def main():
             "max": max(vals),
             "spread_pct": (max(vals) - min(vals)) / abs(med) * 100 if med else 0.0,
         }
-    cores = os.cpu_count() or 0
+    pinned = sorted(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else []
+    cores = len(pinned) or (os.cpu_count() or 0)
     result = dict(medians)
     result["meta_cores"] = cores
+    result["meta_cores_machine"] = os.cpu_count() or 0
     result["meta_loadavg_1m"] = round(max(load_before[0], load_after[0]), 2)
     result["meta_runs"] = runs
     out.write_text(json.dumps(result, indent=2, sort_keys=True) + "\n")
     meta = {
         "commit": git_commit(Path(__file__).resolve().parent.parent),
         "cores": cores,
+        "cores_pinned": pinned,
+        "cores_machine": os.cpu_count() or 0,
         "loadavg_before": [round(x, 2) for x in load_before],
         "loadavg_after": [round(x, 2) for x in load_after],
         "runs": runs,
@@ -178,7 +182,7 @@ def main():
 
     width = max(len(k) for k in medians)
     print()
-    print(f"commit {meta['commit']}, {cores} cores, load {load_before[0]:.1f} -> {load_after[0]:.1f}, "
+    print(f"commit {meta['commit']}, {cores} of {os.cpu_count()} cores, load {load_before[0]:.1f} -> {load_after[0]:.1f}, "
           f"median of {runs} runs")
     print(f"{'figure':<{width}}  {'median':>12}  {'min':>12}  {'max':>12}  {'spread':>7}")
     for k in sorted(medians):

@@ -5,9 +5,16 @@
 // 50 Hz; optionally 40 debris boxes blown apart every 5 s) built twice in the
 // same run: through the engine (components, World::RunFrame) and as an
 // independent raw Bullet world set up as well as Bullet allows (static bounds
-// not refreshed, the sphere-box algorithm, triggers kept out of the solver).
+// not refreshed, the sphere-box algorithm, triggers kept out of the solver,
+// and the statics batched into one compound shape per 128 m cell, the way
+// the engine merges them, so the engine's batching is not counted as its
+// own gain). The raw world is also built unbatched, one object per static,
+// for reference. Both sides report the car's contact points per step, so a
+// baseline that loses contacts cannot look fast.
 // N is 2,000 (a stage) and 32,000 (a stage sixteen times the area, the car's
-// surroundings the same). Reports the median time per step of each side and,
+// surroundings the same). Reports the median time per step of each side
+// (over both timed runs of a side pooled, never the better of two), the
+// time to build each world, and,
 // when valgrind is installed, instructions per step at N = 2,000 counted by
 // callgrind (repeatable).
 //
@@ -29,9 +36,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/physics/Collider.h"
@@ -110,8 +119,10 @@ const Vector3 kRayOffsets[4] = {{-1, 0, 1}, {1, 0, 1}, {-1, 0, -1}, {1, 0, -1}};
 
 struct Stats {
   std::vector<double> stepMicros;
+  double buildMs = 0;
   int queryHits = 0;
   int triggerEnters = 0;
+  long contactPoints = 0;  // the car's contact points, summed over the timed steps
 };
 
 // --- through the engine ----------------------------------------------------------
@@ -119,7 +130,10 @@ struct Stats {
 class EnterCounter : public Behaviour {
  public:
   void OnTriggerEnter(Collider&) override { ++enters; }
+  void OnCollisionEnter(const Collision& c) override { contacts += c.contactCount(); }
+  void OnCollisionStay(const Collision& c) override { contacts += c.contactCount(); }
   int enters = 0;
+  long contacts = 0;
 };
 
 struct EngineSide {
@@ -130,7 +144,7 @@ struct EngineSide {
   EnterCounter* counter = nullptr;
   int step = 0;
 
-  EngineSide(int statics, bool withDebris) {
+  EngineSide(int statics, bool withDebris, bool /*batched: the engine always merges its statics*/) {
     RegisterPhysicsTypes();
     // The game's layers: debris, projectiles and triggers ignore each other.
     AssetDatabase::SetRoot(VEXO_ASSETS_DIR);
@@ -248,6 +262,10 @@ struct RawSide {
   btSphereShape carShape{kCarRadius};
   btSphereShape probeShape{0.95f * kCarRadius};
   std::vector<std::unique_ptr<btCollisionObject>> statics;
+  // Batched: the statics of each 128 m cell as children of one compound
+  // (with its own bounding-volume tree), one collision object per cell.
+  bool batched = false;
+  std::map<std::tuple<int, int, int>, std::unique_ptr<btCompoundShape>> cells;
   std::vector<std::unique_ptr<KinematicState>> kinematicStates;
   std::vector<std::unique_ptr<btRigidBody>> kinematics, debris;
   std::unique_ptr<btRigidBody> car;
@@ -278,7 +296,27 @@ struct RawSide {
     return statics.back().get();
   }
 
-  RawSide(int staticCount, bool withDebris) {
+  static int CellOf(float v) { return int(std::floor(v / 128)); }
+
+  void AddBatched(btCollisionShape* shape, const Vector3& p) {
+    auto& cell = cells[{CellOf(p.x), CellOf(p.y), CellOf(p.z)}];
+    if (!cell) cell = std::make_unique<btCompoundShape>(true);
+    cell->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)), shape);
+  }
+
+  void AddCells() {
+    for (auto& [key, shape] : cells) {
+      auto o = std::make_unique<btCollisionObject>();
+      o->setCollisionShape(shape.get());
+      o->setFriction(kFriction);
+      o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+      world.addCollisionObject(o.get(), Static, Dynamic);
+      o->setActivationState(ISLAND_SLEEPING);
+      statics.push_back(std::move(o));
+    }
+  }
+
+  RawSide(int staticCount, bool withDebris, bool batchStatics) : batched(batchStatics) {
     boxSphere.m_swapped = true;
     dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &sphereBox);
     dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &boxSphere);
@@ -286,8 +324,14 @@ struct RawSide {
     world.setForceUpdateAllAabbs(false);
     world.setGravity(btVector3(0, -9.81f, 0));
     const Stage stage(staticCount);
-    for (int i = 0; i < stage.tiles; ++i) AddStatic(&tileShape, stage.Tile(i), false);
-    for (const Vector3& p : stage.Walls()) AddStatic(&wallShape, p, false);
+    if (batched) {
+      for (int i = 0; i < stage.tiles; ++i) AddBatched(&tileShape, stage.Tile(i));
+      for (const Vector3& p : stage.Walls()) AddBatched(&wallShape, p);
+      AddCells();
+    } else {
+      for (int i = 0; i < stage.tiles; ++i) AddStatic(&tileShape, stage.Tile(i), false);
+      for (const Vector3& p : stage.Walls()) AddStatic(&wallShape, p, false);
+    }
     for (int j = 0; j < kTriggers; ++j) AddStatic(&volumeShape, TriggerPos(j), true);
     for (int k = 0; k < kKinematic; ++k) {
       auto state = std::make_unique<KinematicState>();
@@ -407,6 +451,10 @@ struct RawSide {
       if (!std::binary_search(inside.begin(), inside.end(), s)) ++stats.triggerEnters;
     }
     inside.swap(nowInside);
+    for (int m = 0; m < dispatcher.getNumManifolds(); ++m) {
+      const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
+      if (manifold->getBody0() == car.get() || manifold->getBody1() == car.get()) stats.contactPoints += manifold->getNumContacts();
+    }
     ++step;
   }
 };
@@ -414,12 +462,19 @@ struct RawSide {
 // --- running -------------------------------------------------------------------------
 
 template <typename Side>
-Stats Run(int statics, bool debris, int steps, bool collect) {
-  Side side(statics, debris);
+Stats Run(int statics, bool debris, int steps, bool collect, bool batched = true) {
+  const auto b0 = std::chrono::steady_clock::now();
+  Side side(statics, debris, batched);
+  Stats settle;
+  side.Step(settle);  // the first step builds the broad phase and the cells' trees: part of the build
+  const double buildMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - b0).count();
+  for (int i = 1; i < 50; ++i) side.Step(settle);  // settle
   Stats stats;
-  for (int i = 0; i < 50; ++i) side.Step(stats);  // settle
-  stats = Stats{};
-  if constexpr (std::is_same_v<Side, EngineSide>) side.counter->enters = 0;
+  stats.buildMs = buildMs;
+  if constexpr (std::is_same_v<Side, EngineSide>) {
+    side.counter->enters = 0;
+    side.counter->contacts = 0;
+  }
   stats.stepMicros.reserve(size_t(steps));
   if (collect) CALLGRIND_TOGGLE_COLLECT;
   for (int i = 0; i < steps; ++i) {
@@ -429,13 +484,23 @@ Stats Run(int statics, bool debris, int steps, bool collect) {
     stats.stepMicros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
   }
   if (collect) CALLGRIND_TOGGLE_COLLECT;
-  if constexpr (std::is_same_v<Side, EngineSide>) stats.triggerEnters = side.counter->enters;
+  if constexpr (std::is_same_v<Side, EngineSide>) {
+    stats.triggerEnters = side.counter->enters;
+    stats.contactPoints = side.counter->contacts;
+  }
   return stats;
 }
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The median step of two runs of one side taken together.
+double PooledMedian(const Stats& a, const Stats& b) {
+  std::vector<double> all = a.stepMicros;
+  all.insert(all.end(), b.stepMicros.begin(), b.stepMicros.end());
+  return Median(std::move(all));
 }
 
 // Instructions per step of one side, counted by callgrind in a child process; -1 without valgrind.
@@ -482,48 +547,59 @@ int main(int argc, char** argv) {
     const char* name;
     int statics;
     bool debris, count;
-    double engineUs, rawUs, engineIr, rawIr;
-  } rows[] = {{"base", kSmallStage, false, true, 0, 0, -1, -1},
-              {"debris", kSmallStage, true, true, 0, 0, -1, -1},
-              {"32k", kLargeStage, false, false, 0, 0, -1, -1}};
+    double engineUs = 0, rawUs = 0, rawUnbatchedUs = 0, engineBuildMs = 0, rawBuildMs = 0;
+    double engineIr = -1, rawIr = -1;
+    double engineContacts = 0, rawContacts = 0;  // per timed step
+  } rows[] = {{"2k", kSmallStage, false, true}, {"debris", kSmallStage, true, true}, {"32k", kLargeStage, false, false}};
   for (Row& r : rows) {
+    // Each side twice, in the order engine, raw, raw, engine, so neither
+    // always runs on a cold cache; a side's figure is the median of both runs' steps.
     Stats e = Run<EngineSide>(r.statics, r.debris, steps, false);
     Stats w = Run<RawSide>(r.statics, r.debris, steps, false);
-    // Time again the other way round so neither side always runs on a cold cache.
     Stats w2 = Run<RawSide>(r.statics, r.debris, steps, false);
     Stats e2 = Run<EngineSide>(r.statics, r.debris, steps, false);
-    r.engineUs = std::min(Median(e.stepMicros), Median(e2.stepMicros));
-    r.rawUs = std::min(Median(w.stepMicros), Median(w2.stepMicros));
-    std::fprintf(stderr, "%s (%d statics): engine %.1f us/step (query hits %d, trigger entries %d), raw %.1f us/step (%d, %d)\n",
-                 r.name, r.statics, r.engineUs, e.queryHits, e.triggerEnters, r.rawUs, w.queryHits, w.triggerEnters);
+    Stats u = Run<RawSide>(r.statics, r.debris, steps, false, /*batched=*/false);
+    r.engineUs = PooledMedian(e, e2);
+    r.rawUs = PooledMedian(w, w2);
+    r.rawUnbatchedUs = Median(u.stepMicros);
+    r.engineBuildMs = (e.buildMs + e2.buildMs) / 2;
+    r.rawBuildMs = (w.buildMs + w2.buildMs) / 2;
+    r.engineContacts = double(e.contactPoints + e2.contactPoints) / (2.0 * steps);
+    r.rawContacts = double(w.contactPoints + w2.contactPoints) / (2.0 * steps);
+    std::fprintf(stderr,
+                 "%s (%d statics): engine %.1f us/step, build %.1f ms (query hits %d, trigger entries %d, car contacts/step %.2f); "
+                 "raw batched %.1f us/step, build %.1f ms (%d, %d, %.2f); raw unbatched %.1f us/step (%d, %d)\n",
+                 r.name, r.statics, r.engineUs, r.engineBuildMs, e.queryHits, e.triggerEnters, r.engineContacts, r.rawUs,
+                 r.rawBuildMs, w.queryHits, w.triggerEnters, r.rawContacts, r.rawUnbatchedUs, u.queryHits, u.triggerEnters);
     if (!r.count) continue;
     const int irSteps = std::min(steps, 300);
     r.engineIr = CountInstructions(self, "engine", r.name, irSteps);
     r.rawIr = CountInstructions(self, "raw", r.name, irSteps);
     if (r.engineIr > 0) std::fprintf(stderr, "%s: engine %.0f instructions/step, raw %.0f\n", r.name, r.engineIr, r.rawIr);
   }
-  const Row &base = rows[0], &debris = rows[1], &large = rows[2];
-  const bool counted = base.engineIr > 0 && base.rawIr > 0 && debris.engineIr > 0 && debris.rawIr > 0;
+  const Row &small = rows[0], &large = rows[2];
 
   std::ostringstream j;
   j.setf(std::ios::fixed);
   j.precision(3);
   j << "{\n";
-  // The headline: engine step time over raw Bullet's on the 2,000-static stage.
-  j << "  \"physics_ratio_vs_bullet\": " << base.engineUs / base.rawUs << ",\n";
-  j << "  \"physics_ratio_vs_bullet_time\": " << std::max(base.engineUs / base.rawUs, debris.engineUs / debris.rawUs) << ",\n";
-  if (counted) {
-    j << "  \"physics_ratio_vs_bullet_instructions\": "
-      << std::max(base.engineIr / base.rawIr, debris.engineIr / debris.rawIr) << ",\n";
-  }
+  // The headlines: engine step time over batched raw Bullet's, on a stage and
+  // on sixteen times its area, and the time to build the large world.
+  j << "  \"physics_ratio_vs_bullet_2k\": " << small.engineUs / small.rawUs << ",\n";
+  j << "  \"physics_ratio_vs_bullet_32k\": " << large.engineUs / large.rawUs << ",\n";
+  j << "  \"physics_world_build_ratio_32k\": " << large.engineBuildMs / large.rawBuildMs << ",\n";
   // What 16 times the stage costs when the car's surroundings stay the same.
-  j << "  \"physics_growth_2k_to_32k\": " << large.engineUs / base.engineUs << ",\n";
-  j << "  \"physics_growth_2k_to_32k_bullet\": " << large.rawUs / base.rawUs << ",\n";
+  j << "  \"physics_growth_2k_to_32k\": " << large.engineUs / small.engineUs << ",\n";
+  j << "  \"physics_growth_2k_to_32k_bullet\": " << large.rawUs / small.rawUs << ",\n";
   for (const Row& r : rows) {
     std::string p = std::string("physics_") + r.name;
     j << "  \"" << p << "_step_us\": " << r.engineUs << ",\n";
     j << "  \"" << p << "_step_us_bullet\": " << r.rawUs << ",\n";
-    j << "  \"" << p << "_ratio_vs_bullet_time\": " << r.engineUs / r.rawUs << ",\n";
+    j << "  \"" << p << "_step_us_bullet_unbatched\": " << r.rawUnbatchedUs << ",\n";
+    j << "  \"" << p << "_build_ms\": " << r.engineBuildMs << ",\n";
+    j << "  \"" << p << "_build_ms_bullet\": " << r.rawBuildMs << ",\n";
+    j << "  \"" << p << "_car_contacts_per_step\": " << r.engineContacts << ",\n";
+    j << "  \"" << p << "_car_contacts_per_step_bullet\": " << r.rawContacts << ",\n";
     if (r.engineIr > 0 && r.rawIr > 0) {
       j << "  \"" << p << "_instructions_per_step\": " << r.engineIr << ",\n";
       j << "  \"" << p << "_instructions_per_step_bullet\": " << r.rawIr << ",\n";
