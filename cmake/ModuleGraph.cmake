@@ -11,10 +11,11 @@
 #   game/wallet     -> game/data, game/core
 #   game/services   -> game/wallet, game/data, game/core
 #   game/projectile -> game/race, game/data, game/core
+#   game/recording  -> game/core
 #   game/stage, game/car, game/course, game/ui, game/autopilot
-#                   -> game/race, game/services, game/wallet, game/projectile, game/data, game/core
-#                      (never each other)
-#   server          -> engine, game/services
+#                   -> game/race, game/services, game/wallet, game/projectile, game/recording,
+#                      game/data, game/core (never each other)
+#   server          -> engine, game/services, game/recording
 #   app, tools      -> anything
 # Each game/ entry also reaches engine; a folder's subfolders (game/ui/style)
 # count as that folder.
@@ -82,7 +83,7 @@ function(layer_of module out)
   endif()
 endfunction()
 
-set(peer_deps game/race game/services game/wallet game/projectile game/data game/core engine)
+set(peer_deps game/race game/services game/wallet game/projectile game/recording game/data game/core engine)
 set(allowed_engine engine)
 set(allowed_game/core engine)
 set(allowed_game/data game/core engine)
@@ -90,12 +91,13 @@ set(allowed_game/race game/data game/core engine)
 set(allowed_game/wallet game/data game/core engine)
 set(allowed_game/services game/wallet game/data game/core engine)
 set(allowed_game/projectile game/race game/data game/core engine)
+set(allowed_game/recording game/core engine)
 set(allowed_game/stage ${peer_deps})
 set(allowed_game/car ${peer_deps})
 set(allowed_game/course ${peer_deps})
 set(allowed_game/ui ${peer_deps})
 set(allowed_game/autopilot ${peer_deps})
-set(allowed_server engine game/services)
+set(allowed_server engine game/services game/recording)
 set(anything_goes app tools)
 
 # --- edges from the include lines
