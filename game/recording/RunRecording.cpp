@@ -119,6 +119,13 @@ std::int16_t QuantizeRunAxis(float value) {
 
 float RunAxisValue(std::int16_t q) { return std::max(-1.0f, float(q) / 32767.0f); }
 
+std::uint16_t RunTicks(double seconds) {
+  if (!std::isfinite(seconds) || seconds <= 0) return 1;
+  return std::uint16_t(std::clamp(std::llround(seconds * kRunTicksPerSecond), 1ll, 65535ll));
+}
+
+double RunTicksSeconds(std::uint16_t ticks) { return double(ticks) / kRunTicksPerSecond; }
+
 std::uint64_t Fnv1a64(std::string_view bytes, std::uint64_t seed) {
   std::uint64_t h = seed;
   for (unsigned char b : bytes) {
@@ -128,8 +135,8 @@ std::uint64_t Fnv1a64(std::string_view bytes, std::uint64_t seed) {
   return h;
 }
 
-// magic, u16 version, u32 total length, the header, the input runs, the
-// poses, u32 CRC-32 of everything before it.
+// magic, u16 version, u32 total length, the header, the frames as runs of
+// equal frames, the poses, the splits, u32 CRC-32 of everything before it.
 std::string EncodeRunRecording(const RunRecording& run) {
   Writer w;
   for (char c : kMagic) w.U8(std::uint8_t(c));
@@ -142,21 +149,22 @@ std::string EncodeRunRecording(const RunRecording& run) {
   w.U64(run.contentChecksum);
   w.U64(run.seed);
   w.U32(std::uint32_t(run.lapHundredths));
-  w.U32(run.finishStep);
+  w.U32(run.finishFrame);
   w.U16(std::max<std::uint16_t>(1, run.poseInterval));
-  // Inputs as runs of equal steps: a keyboard race is mostly long holds.
-  w.U32(std::uint32_t(run.inputs.size()));
-  std::vector<std::pair<std::uint32_t, RunInput>> runs;
-  for (const RunInput& in : run.inputs) {
-    if (!runs.empty() && runs.back().second == in) ++runs.back().first;
-    else runs.push_back({1, in});
+  // Runs of equal frames: a fixed-step keyboard race is mostly long holds.
+  w.U32(std::uint32_t(run.frames.size()));
+  std::vector<std::pair<std::uint32_t, RunFrame>> runs;
+  for (const RunFrame& f : run.frames) {
+    if (!runs.empty() && runs.back().second == f) ++runs.back().first;
+    else runs.push_back({1, f});
   }
   w.U32(std::uint32_t(runs.size()));
-  for (const auto& [count, in] : runs) {
+  for (const auto& [count, f] : runs) {
     w.Var(count);
-    w.U16(std::uint16_t(in.throttle));
-    w.U16(std::uint16_t(in.steering));
-    w.U8(in.buttons);
+    w.U16(f.ticks);
+    w.U16(std::uint16_t(f.throttle));
+    w.U16(std::uint16_t(f.steering));
+    w.U8(f.buttons);
   }
   w.U32(std::uint32_t(run.poses.size()));
   for (const RunPose& p : run.poses) {
@@ -164,7 +172,10 @@ std::string EncodeRunRecording(const RunRecording& run) {
     w.F32(p.y);
     w.F32(p.z);
     w.F32(p.yaw);
+    w.F32(p.time);
   }
+  w.U32(std::uint32_t(run.splits.size()));
+  for (float t : run.splits) w.F32(t);
   std::string& bytes = w.bytes();
   const std::uint32_t total = std::uint32_t(bytes.size() + 4);
   for (int i = 0; i < 4; ++i) bytes[6 + std::size_t(i)] = char((total >> (8 * i)) & 0xFF);
@@ -200,37 +211,42 @@ RunRecordingRead DecodeRunRecording(std::string_view bytes) {
   RunRecording& run = result.run;
   Reader body(bytes.substr(0, total - 4));
   for (int i = 0; i < 10; ++i) body.U8(skip);
-  std::uint32_t lap = 0, stepCount = 0, runCount = 0, poseCount = 0;
+  std::uint32_t lap = 0, frameCount = 0, runCount = 0, poseCount = 0, splitCount = 0;
   if (!body.Text(run.stage) || !body.Text(run.car) || !body.Text(run.build) || !body.Text(run.player) ||
-      !body.U64(run.contentChecksum) || !body.U64(run.seed) || !body.U32(lap) || !body.U32(run.finishStep) ||
-      !body.U16(run.poseInterval) || !body.U32(stepCount) || !body.U32(runCount)) {
+      !body.U64(run.contentChecksum) || !body.U64(run.seed) || !body.U32(lap) || !body.U32(run.finishFrame) ||
+      !body.U16(run.poseInterval) || !body.U32(frameCount) || !body.U32(runCount)) {
     return fail("the recording's header is damaged");
   }
   run.lapHundredths = std::int32_t(lap);
-  if (run.lapHundredths < -1 || stepCount > RunRecording::kMaxSteps || runCount > stepCount || run.poseInterval == 0 ||
-      run.finishStep > stepCount) {
+  if (run.lapHundredths < -1 || frameCount > RunRecording::kMaxFrames || runCount > frameCount ||
+      run.poseInterval == 0 || run.finishFrame > frameCount) {
     return fail("the recording's header is out of range");
   }
-  run.inputs.reserve(stepCount);
+  run.frames.reserve(frameCount);
   for (std::uint32_t i = 0; i < runCount; ++i) {
     std::uint32_t count = 0;
     std::uint16_t throttle = 0, steering = 0;
-    RunInput in;
-    if (!body.Var(count) || !body.U16(throttle) || !body.U16(steering) || !body.U8(in.buttons)) {
-      return fail("the recording's inputs are damaged");
+    RunFrame f;
+    if (!body.Var(count) || !body.U16(f.ticks) || !body.U16(throttle) || !body.U16(steering) || !body.U8(f.buttons)) {
+      return fail("the recording's frames are damaged");
     }
-    in.throttle = std::int16_t(throttle);
-    in.steering = std::int16_t(steering);
-    if (count == 0 || count > stepCount - run.inputs.size()) return fail("the recording's inputs are damaged");
-    run.inputs.insert(run.inputs.end(), count, in);
+    f.throttle = std::int16_t(throttle);
+    f.steering = std::int16_t(steering);
+    if (count == 0 || f.ticks == 0 || count > frameCount - run.frames.size()) return fail("the recording's frames are damaged");
+    run.frames.insert(run.frames.end(), count, f);
   }
-  if (run.inputs.size() != stepCount) return fail("the recording's inputs are damaged");
-  if (!body.U32(poseCount) || poseCount > stepCount / run.poseInterval + 2) return fail("the recording's poses are damaged");
+  if (run.frames.size() != frameCount) return fail("the recording's frames are damaged");
+  if (!body.U32(poseCount) || poseCount > frameCount / run.poseInterval + 2) return fail("the recording's poses are damaged");
   run.poses.resize(poseCount);
   for (RunPose& p : run.poses) {
-    if (!body.F32(p.x) || !body.F32(p.y) || !body.F32(p.z) || !body.F32(p.yaw)) {
+    if (!body.F32(p.x) || !body.F32(p.y) || !body.F32(p.z) || !body.F32(p.yaw) || !body.F32(p.time)) {
       return fail("the recording's poses are damaged");
     }
+  }
+  if (!body.U32(splitCount) || splitCount > 256) return fail("the recording's splits are damaged");
+  run.splits.resize(splitCount);
+  for (float& t : run.splits) {
+    if (!body.F32(t)) return fail("the recording's splits are damaged");
   }
   if (body.position() != total - 4) return fail("the recording has bytes it does not describe");
   result.ok = true;

@@ -1,9 +1,12 @@
 #pragma once
-// A race as the car controller saw it, one entry per physics step, plus what
-// is needed to simulate it again and to know it is the same race: the stage,
-// the car, the build, a checksum of the assets the physics reads, the world
-// seed and the claimed lap. The simulation is repeatable, so replaying the
-// inputs on the same build and content reproduces the lap exactly.
+// A race as the car controller saw it, one entry per frame (the frame's time
+// step and the throttle, steering and skill presses the controller read in
+// it), plus what is needed to simulate it again and to know it is the same
+// race: the stage, the car, the build, a checksum of the assets the physics
+// reads, the world seed and the claimed lap. Frames rather than physics
+// steps, because the car's timers and the race clock advance with the frame:
+// with each frame's step kept, a window run at any frame rate replays
+// exactly, and a headless or --fixed-step run costs a few bytes of time.
 //
 // The binary form (little-endian; version 1) is a contract with stored
 // personal bests and the leaderboard service; see the README's "Run
@@ -15,26 +18,33 @@
 
 namespace vexo {
 
-// The driver's inputs of one step. Axes are quantised before the controller
-// reads them, so the live run and its replay see the very same numbers.
-struct RunInput {
+// One frame of a race. The frame's time and the axes are quantised before
+// the game uses them, so the live run and its replay see the very same numbers.
+struct RunFrame {
+  std::uint16_t ticks = 0;    // the frame's real time step in 1/7680 s (1/60 s = 128)
   std::int16_t throttle = 0;  // -32767..32767 = -1..1
   std::int16_t steering = 0;
-  std::uint8_t buttons = 0;   // RunButton bits held in this step
+  std::uint8_t buttons = 0;   // RunButton bits pressed in this frame
 
-  bool operator==(const RunInput&) const = default;
+  bool operator==(const RunFrame&) const = default;
 };
 
-enum RunButton : std::uint8_t { kRunSkill1 = 1, kRunSkill2 = 2 };
+enum RunButton : std::uint8_t { kRunSkill1 = 1, kRunSkill2 = 2, kRunStart = 4 };
 
+inline constexpr double kRunTicksPerSecond = 7680;
 std::int16_t QuantizeRunAxis(float value);  // clamps to -1..1
 float RunAxisValue(std::int16_t q);
+// A frame time as whole ticks (at least one) and back: the game steps by
+// RunTicksSeconds(RunTicks(dt)), which a replay reproduces bit for bit.
+std::uint16_t RunTicks(double seconds);
+double RunTicksSeconds(std::uint16_t ticks);
 
-// Where the car was drawn, every RunRecording::poseInterval steps: what a
-// ghost follows without simulating a second car.
+// Where the car was, every RunRecording::poseInterval frames, with the game
+// time: what a ghost follows without simulating a second car.
 struct RunPose {
   float x = 0, y = 0, z = 0;
   float yaw = 0;  // degrees
+  float time = 0;  // race clock seconds
 
   bool operator==(const RunPose&) const = default;
 };
@@ -42,7 +52,7 @@ struct RunPose {
 struct RunRecording {
   static constexpr std::uint16_t kVersion = 1;
   static constexpr std::size_t kMaxBytes = 1 << 20;      // refused above this
-  static constexpr std::uint32_t kMaxSteps = 50 * 60 * 30;  // 30 minutes at 50 steps a second
+  static constexpr std::uint32_t kMaxFrames = 240 * 60 * 30;  // 30 minutes at 240 frames a second
 
   std::string stage;   // the stage's scene name, e.g. "Stage01"
   std::string car;     // the car's catalogue id, e.g. "001"
@@ -51,10 +61,11 @@ struct RunRecording {
   std::uint64_t contentChecksum = 0;  // stage and car assets the physics reads
   std::uint64_t seed = 0;
   std::int32_t lapHundredths = -1;    // -1: not finished
-  std::uint32_t finishStep = 0;       // the step in which the finish line was crossed
-  std::uint16_t poseInterval = 5;
-  std::vector<RunInput> inputs;       // one per physics step from the race start
-  std::vector<RunPose> poses;         // poses[i] is after step i * poseInterval
+  std::uint32_t finishFrame = 0;      // the frame in which the finish line was crossed
+  std::uint16_t poseInterval = 6;
+  std::vector<RunFrame> frames;       // from the stage's first frame
+  std::vector<RunPose> poses;         // poses[i] is after frame i * poseInterval
+  std::vector<float> splits;          // race clock seconds at each checkpoint passed
 
   bool finished() const { return lapHundredths >= 0; }
   bool operator==(const RunRecording&) const = default;

@@ -7,8 +7,9 @@
 namespace vexo {
 namespace {
 
-// A minute at 50 steps a second steered the way the autopilot steers: a new
-// value almost every step, so the runs of equal inputs hardly help.
+// A minute in a window at 60 frames a second with an uneven frame time,
+// steered the way the autopilot steers: a new value almost every frame, so
+// the runs of equal frames hardly help.
 RunRecording MinuteOfSteering() {
   RunRecording run;
   run.stage = "Stage01";
@@ -17,15 +18,17 @@ RunRecording MinuteOfSteering() {
   run.contentChecksum = 0x1234'5678'9abc'def0ull;
   run.seed = 42;
   run.lapHundredths = 5987;
-  run.finishStep = 2990;
-  for (int i = 0; i < 3000; ++i) {
-    RunInput in;
-    in.throttle = QuantizeRunAxis(i < 100 ? 0.0f : 1.0f);
-    in.steering = QuantizeRunAxis(std::sin(float(i) * 0.05f) * 0.8f);
-    in.buttons = (i % 400 == 0) ? kRunSkill1 : 0;
-    run.inputs.push_back(in);
-    if (i % run.poseInterval == 0) run.poses.push_back({float(i), 1.5f, -float(i) * 0.5f, float(i % 360)});
+  run.finishFrame = 3590;
+  for (int i = 0; i < 3600; ++i) {
+    RunFrame f;
+    f.ticks = RunTicks(1.0 / 60 + (i % 7) * 0.0004);
+    f.throttle = QuantizeRunAxis(i < 100 ? 0.0f : 1.0f);
+    f.steering = QuantizeRunAxis(std::sin(float(i) * 0.05f) * 0.8f);
+    f.buttons = (i % 400 == 0) ? kRunSkill1 : 0;
+    run.frames.push_back(f);
+    if (i % run.poseInterval == 0) run.poses.push_back({float(i), 1.5f, -float(i) * 0.5f, float(i % 360), float(i) / 60});
   }
+  run.splits = {12.5f, 31.25f};
   return run;
 }
 
@@ -37,10 +40,10 @@ TEST(RunRecording, RoundTripsExactlyAndAMinuteStaysSmall) {
   ASSERT_TRUE(read.ok) << read.error;
   EXPECT_EQ(read.run, run);
 
-  // A keyboard race holds its keys: long runs of one input cost a few bytes.
+  // A fixed-step keyboard race holds its keys: long runs of one frame cost a few bytes.
   RunRecording held = run;
   held.poses.clear();
-  for (RunInput& in : held.inputs) in = RunInput{QuantizeRunAxis(1), 0, 0};
+  for (RunFrame& f : held.frames) f = RunFrame{RunTicks(1.0 / 60), QuantizeRunAxis(1), 0, 0};
   EXPECT_LT(EncodeRunRecording(held).size(), 100u);
 }
 
@@ -69,6 +72,16 @@ TEST(RunRecording, DamagedRecordingsAreRefusedWithTheirReason) {
     const RunRecordingRead read = DecodeRunRecording(c.bytes);
     EXPECT_FALSE(read.ok) << c.what;
     EXPECT_EQ(read.error, c.error) << c.what;
+  }
+}
+
+TEST(RunRecording, FrameTimesAreWholeTicksThatReplayBitForBit) {
+  EXPECT_EQ(RunTicks(1.0 / 60), 128);
+  EXPECT_EQ(RunTicksSeconds(RunTicks(1.0 / 60)), 1.0 / 60);  // a headless run keeps its exact step
+  for (double dt : {0.0, -1.0, 1e-9, 0.0069, 0.25, 100.0}) {
+    const std::uint16_t t = RunTicks(dt);
+    EXPECT_GE(t, 1) << dt;
+    EXPECT_EQ(RunTicks(RunTicksSeconds(t)), t) << dt;
   }
 }
 
