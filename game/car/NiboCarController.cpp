@@ -160,22 +160,45 @@ bool NiboCarController::CheckBodyOnExplosionSurface() const {
   return surfaceParameters && surfaceParameters->surfaceType == SurfaceType::Bomb;
 }
 
+// One physics step, in this order: probe the ground, apply the bomb and
+// obstacle rules (either may end the step), refine the ground normal, read the
+// velocity in the ground's frame, steer, choose the gravity direction, drive,
+// add gravity or the push, damp a side contact, and write the velocity.
 void NiboCarController::FixedUpdate() {
   Rigidbody* rb = body.get();
   SphereCollider* sc = sphereCollider.get();
   if (!rb || !sc) return;
-  Transform* t = transform();
   const float dt = Time::fixedDeltaTime();
+  const float r = sc->radius();
+  const Vector3 c = transform()->TransformPoint(sc->center());
 
-  // Ground: a sphere cast just below the collider finds what the car stands
-  // on. Ground steeper than maxSlopeAngle counts as air; the surface record of
-  // the ground (or the default one, on plain ground or in the air) scales
-  // everything below for this step.
+  ProbeGround(c, r);
+  if (BlowsUpThisStep()) return;
+  RefineGroundNormal(c, r);
+  Vector3 v = rb->velocity();
+  ReadGroundFrame(v);
+  MoveRotation(maxSteering * inputSteering, dt);
+  gravityDirection = (gravityMode == GRAVITY_MODE::TowardsGround && onGround) ? -crossUp : Vec3::down;
+  if (onGround) Drive(v, dt);
+  AddGravityOrPush(v, dt);
+  DampSideContact(v, dt);
+
+  // The body moves with this velocity in the physics step that follows; the
+  // contacts of that step fill the contact report read by the next one, and
+  // the push was for this step only.
+  rb->SetVelocity(v);
+  ClearContactReport();
+  boostAddend = Vec3::zero;
+}
+
+// Ground: a sphere cast just below the collider finds what the car stands
+// on. Ground steeper than maxSlopeAngle counts as air; the surface record of
+// the ground (or the default one, on plain ground or in the air) scales
+// everything below for this step.
+void NiboCarController::ProbeGround(const Vector3& c, float r) {
   surfaceParameters.reset();
   onGround = false;
-  crossUp = t->up();
-  const float r = sc->radius();
-  const Vector3 c = t->TransformPoint(sc->center());
+  crossUp = transform()->up();
   RaycastHit hit;
   if (Physics::SphereCast(c, r * (1 - GroundCheckSkinWidthDelta), Vec3::down, hit,
                           r * (GroundCheckSkinWidthDelta + GroundCheckDistanceDelta), collidableLayers,
@@ -195,15 +218,17 @@ void NiboCarController::FixedUpdate() {
     surfaceParameters = DefaultRecord();
     hitSurface = false;
   }
+}
 
-  // Bomb ground blows the car up after bombFloorCheckFrame steps on it in a
-  // row (a touch while bouncing does not), and so does being inside an
-  // obstacle volume unless invisible. Either ends the step: the car is gone.
+// Bomb ground blows the car up after bombFloorCheckFrame steps on it in a
+// row (a touch while bouncing does not), and so does being inside an
+// obstacle volume unless invisible. Either ends the step: the car is gone.
+bool NiboCarController::BlowsUpThisStep() {
   if (CheckBodyOnExplosionSurface()) {
     bombFloorCount -= 1;
     if (bombFloorCount <= 0) {
       Bomb();
-      return;
+      return true;
     }
   } else {
     bombFloorCount = bombFloorCheckFrame;
@@ -211,32 +236,35 @@ void NiboCarController::FixedUpdate() {
   ForgetVanishedObstacles();
   if (enteredObstacle >= 1 && invisibleCount <= 0) {
     Bomb();
-    return;
+    return true;
   }
+  return false;
+}
 
-  // The cast's normal alone follows every edge the sphere touches; averaging
-  // it with the planes through four ray hits around the car (on the world
-  // diagonals) gives the slope of the ground under the whole car.
-  {
-    static constexpr float kA[4] = {1, 1, -1, -1};   // forward / back
-    static constexpr float kB[4] = {-1, 1, -1, 1};   // left / right
-    Vector3 h[4];
-    bool got[4];
-    for (int i = 0; i < 4; ++i) {
-      Vector3 origin = c + Vector3(r * kB[i], 0, r * kA[i]);
-      RaycastHit rh;
-      got[i] = Physics::Raycast(origin, Vec3::down, rh, 2 * r, collidableLayers, QueryTriggerInteraction::Ignore);
-      h[i] = rh.point;
-    }
-    Vector3 a{0}, b{0};
-    if (got[0] && got[1] && got[2]) a = Vec3::Normalized(Vec3::Cross(h[1] - h[0], h[2] - h[0]));
-    if (got[1] && got[3] && got[2]) b = Vec3::Normalized(Vec3::Cross(h[3] - h[1], h[2] - h[1]));
-    crossUp = Vec3::Normalized(crossUp + a + b);
+// The cast's normal alone follows every edge the sphere touches; averaging
+// it with the planes through four ray hits around the car (on the world
+// diagonals) gives the slope of the ground under the whole car.
+void NiboCarController::RefineGroundNormal(const Vector3& c, float r) {
+  static constexpr float kA[4] = {1, 1, -1, -1};   // forward / back
+  static constexpr float kB[4] = {-1, 1, -1, 1};   // left / right
+  Vector3 h[4];
+  bool got[4];
+  for (int i = 0; i < 4; ++i) {
+    Vector3 origin = c + Vector3(r * kB[i], 0, r * kA[i]);
+    RaycastHit rh;
+    got[i] = Physics::Raycast(origin, Vec3::down, rh, 2 * r, collidableLayers, QueryTriggerInteraction::Ignore);
+    h[i] = rh.point;
   }
+  Vector3 a{0}, b{0};
+  if (got[0] && got[1] && got[2]) a = Vec3::Normalized(Vec3::Cross(h[1] - h[0], h[2] - h[0]));
+  if (got[1] && got[3] && got[2]) b = Vec3::Normalized(Vec3::Cross(h[3] - h[1], h[2] - h[1]));
+  crossUp = Vec3::Normalized(crossUp + a + b);
+}
 
-  // Velocity in the ground's frame, and the slope as a fraction of a right
-  // angle (positive nose down); the visuals and the sound read these too.
-  Vector3 v = rb->velocity();
+// Velocity in the ground's frame, and the slope as a fraction of a right
+// angle (positive nose down); the visuals and the sound read these too.
+void NiboCarController::ReadGroundFrame(const Vector3& v) {
+  Transform* t = transform();
   groundVelocity = Vec3::Magnitude(Vector3(v.x, 0, v.z));
   crossForward = Vec3::Cross(-crossUp, t->right());
   crossRight = Vec3::Cross(-crossUp, t->forward());
@@ -246,49 +274,40 @@ void NiboCarController::FixedUpdate() {
   float pitch = Quat::ToEuler(groundRotation).x;
   if (pitch > 180) pitch -= 360;
   slopeDelta = Mathf::Clamp(pitch, -90, 90) / 90.0f;
+}
 
-  // Steering turns the transform (scaled by speed and surface, weaker in the
-  // air); gravity pulls towards the ground the car stands on when the gravity
-  // mode asks for it, so loops and walls can be driven.
-  MoveRotation(maxSteering * inputSteering, dt);
-  gravityDirection = (gravityMode == GRAVITY_MODE::TowardsGround && onGround) ? -crossUp : Vec3::down;
-
-  // Driving, on the ground only: rolling friction when coasting or pushing
-  // against the motion, grip against sliding sideways, then the throttle's
-  // acceleration, made harder uphill and easier downhill, and scaled by the
-  // surface and any boost.
-  if (onGround) {
-    const NiboCarSurfaceParameters& s = *surfaceParameters;
-    if (inputMotor == 0 || Mathf::Sign(inputMotor) != Mathf::Sign(forwardVelocity)) {
-      float f = std::min(std::fabs(forwardVelocity), dt * forwardFriction * s.forwardFrictionMultiplier);
-      v -= crossForward * Mathf::Sign(forwardVelocity) * f;
-    }
-    float l = std::min(std::fabs(rightVelocity), dt * lateralFriction * s.lateralFrictionMultiplier);
-    v -= crossRight * Mathf::Sign(rightVelocity) * l;
-    float k = std::max(0.0f, 1 + Mathf::Sign(inputMotor) * slopeDelta * slopeFriction);
-    float a = Acceleration(k * s.accelerationMultiplier * boostMultiplier, k * s.speedMultiplier * boostMultiplier);
-    v += crossForward * inputMotor * a * dt;
+// Driving, on the ground only: rolling friction when coasting or pushing
+// against the motion, grip against sliding sideways, then the throttle's
+// acceleration, made harder uphill and easier downhill, and scaled by the
+// surface and any boost.
+void NiboCarController::Drive(Vector3& v, float dt) const {
+  const NiboCarSurfaceParameters& s = *surfaceParameters;
+  if (inputMotor == 0 || Mathf::Sign(inputMotor) != Mathf::Sign(forwardVelocity)) {
+    float f = std::min(std::fabs(forwardVelocity), dt * forwardFriction * s.forwardFrictionMultiplier);
+    v -= crossForward * Mathf::Sign(forwardVelocity) * f;
   }
+  float l = std::min(std::fabs(rightVelocity), dt * lateralFriction * s.lateralFrictionMultiplier);
+  v -= crossRight * Mathf::Sign(rightVelocity) * l;
+  float k = std::max(0.0f, 1 + Mathf::Sign(inputMotor) * slopeDelta * slopeFriction);
+  float a = Acceleration(k * s.accelerationMultiplier * boostMultiplier, k * s.speedMultiplier * boostMultiplier);
+  v += crossForward * inputMotor * a * dt;
+}
 
-  // Gravity adds gravityVelocity per second until the car falls at
-  // maxGravity; a booster floor's push instead replaces the whole velocity
-  // for this one step (a launch or a jump).
+// Gravity adds gravityVelocity per second until the car falls at
+// maxGravity; a booster floor's push instead replaces the whole velocity
+// for this one step (a launch or a jump).
+void NiboCarController::AddGravityOrPush(Vector3& v, float dt) const {
   float g = std::min(std::max(0.0f, maxGravity + v.y), dt * gravityVelocity);
   if (boostAddend != Vec3::zero) {
     v = boostAddend;
   } else {
     v += gravityDirection * g;
   }
+}
 
-  // Scraping along a wall slows the car in proportion to the contact force.
+// Scraping along a wall slows the car in proportion to the contact force.
+void NiboCarController::DampSideContact(Vector3& v, float dt) const {
   if (hitSideStay) v *= 1 - Mathf::Clamp01(dt * sideFriction * hitSideForce);
-
-  // The body moves with this velocity in the physics step that follows; the
-  // contacts of that step fill the contact report read by the next one, and
-  // the push was for this step only.
-  rb->SetVelocity(v);
-  ClearContactReport();
-  boostAddend = Vec3::zero;
 }
 
 float NiboCarController::Acceleration(float am, float sm) const {

@@ -136,44 +136,41 @@ class NiboCarController : public RaceCarMotion {
   float forwardFriction = 40;
   float lateralFriction = 80;
 
-  // --- runtime state
+  // --- runtime state that the visuals, the sound, the speed panel and the
+  // tests read (or, in tests, set up) directly
   Ref<Rigidbody> body;
   Ref<SphereCollider> sphereCollider;
   bool onGround = false;
-  Vector3 crossForward{0, 0, 1};
   Vector3 crossUp{0, 1, 0};
   Vector3 crossRight{-1, 0, 0};
-  // Contact report, filled from the physics contacts after each step and
-  // cleared at the end of the next one.
-  bool hitSide = false;
   float hitSideForce = 0;
-  Vector3 hitSidePosition{0};
-  bool hitGround = false;
-  float hitGroundForce = 0;
   bool hitSideStay = false;
   float groundVelocity = 0;
   float forwardVelocity = 0;
   float rightVelocity = 0;
-  Vector3 gravityDirection{0, -1, 0};
   float inputSteering = 0;
   float inputMotor = 0;
-  std::shared_ptr<PhysicMaterial> customPhysicMaterial;
   Quaternion groundRotation{1, 0, 0, 0};
-  std::optional<NiboCarSurfaceParameters> surfaceParameters;
-  float slopeDelta = 0;
   bool hitSurface = false;
   int enteredObstacle = 0;
   int bombFloorCount = 3;
-  int bombFloorCheckFrame = 3;
   float boostMultiplier = 1;
   Vector3 boostAddend{0};
   float boostCount = 0;
   float invisibleCount = 0;
   std::optional<SyncBounds> mBounds;
-  bool canMove = true;
 
  private:
   void ConfigureBody();
+  // The steps of FixedUpdate, in the order it runs them (c and r: the
+  // collider's world centre and radius).
+  void ProbeGround(const Vector3& c, float r);
+  bool BlowsUpThisStep();
+  void RefineGroundNormal(const Vector3& c, float r);
+  void ReadGroundFrame(const Vector3& v);
+  void Drive(Vector3& v, float dt) const;
+  void AddGravityOrPush(Vector3& v, float dt) const;
+  void DampSideContact(Vector3& v, float dt) const;
   float Acceleration(float accelerationMultiplier, float speedMultiplier) const;
   // Drops obstacle volumes that left the simulation while the car was inside
   // (deactivated, disabled or destroyed): they never report a leave.
@@ -181,6 +178,19 @@ class NiboCarController : public RaceCarMotion {
   void ClearContactReport();
   void ReportContact(const Collision& collision, bool entered);
 
+  Vector3 crossForward{0, 0, 1};
+  // Contact report, filled from the physics contacts after each step and
+  // cleared at the end of the next one (hitSideForce and hitSideStay above).
+  bool hitSide = false;
+  Vector3 hitSidePosition{0};
+  bool hitGround = false;
+  float hitGroundForce = 0;
+  Vector3 gravityDirection{0, -1, 0};
+  std::shared_ptr<PhysicMaterial> customPhysicMaterial;
+  std::optional<NiboCarSurfaceParameters> surfaceParameters;
+  float slopeDelta = 0;
+  int bombFloorCheckFrame = 3;
+  bool canMove = true;
   std::vector<Ref<Collider>> obstacleVolumes_;
 };
 
