@@ -66,12 +66,12 @@ void ChooseAssetsFolder(const AppConfig& config) {
 }
 
 // The save database: --save-dir, else $XDG_DATA_HOME/vexo, else ~/.local/share/vexo.
-void OpenSaveStore(const AppConfig& config) {
+void OpenSaveStore(const AppConfig& config, const std::string& backend) {
   std::filesystem::path dir = KeyValueStore::SaveDirectory(config.saveDir);
   KeyValueStore& store = PlayerPrefs::Open(dir);
   Device::SetUniqueIdentifier(DeviceIdentifier(store));
   // The leaderboard service: embedded beside the save, or a vexo-backend URL.
-  BackendManager::UseService(config.backend, dir);
+  BackendManager::UseService(backend, dir);
 }
 
 class DialogSystemNotices final : public ServiceNotices {
@@ -180,13 +180,13 @@ std::vector<std::string> MissingServices(const GameServices& services) {
   return names;
 }
 
-int SetUpGame(Runner& runner, const GameServices& services) {
+int SetUpGame(Runner& runner, const GameServices& services, const GameOptions& options) {
   const AppConfig& config = runner.config();
   if (!InstallServices(services)) return 1;
   ChooseAssetsFolder(config);
   RegisterGameTypes();
   ConnectServices();
-  if (config.listStages) {
+  if (options.listStages) {
     // The catalogue's scenes in catalogue order (for scripts that play them all).
     try {
       for (const auto& level : *AssetDatabase::Load<LevelList>("data/level_list")) std::cout << level->sceneName << "\n";
@@ -212,7 +212,7 @@ int SetUpGame(Runner& runner, const GameServices& services) {
   // Headless runs repeat frame for frame, scene loads included.
   SceneManager::SetFrameExactLoads(config.headless);
   BackendManager::SetAnswersNextFrame(config.headless);
-  runner.AddInstaller([](World&, const AppConfig& c) { OpenSaveStore(c); });
+  runner.AddInstaller([backend = options.backend](World&, const AppConfig& c) { OpenSaveStore(c, backend); });
   TellThePlayerWhenSavingFails();
   runner.AddInstaller([](World& world, const AppConfig& c) { InstallAudio(world, c.headless); });
   runner.AddInstaller([](World& world, const AppConfig&) {
@@ -225,7 +225,7 @@ int SetUpGame(Runner& runner, const GameServices& services) {
     InstallUIRendering(world);
     InstallColliderDebugDraw(world);  // F3 shows the colliders
   });
-  if (config.autopilot) {
+  if (options.autopilot) {
     // Drives on top of whatever the window (or nothing, headless) provides.
     runner.AddInstaller([](World& world, const AppConfig& c) {
       InputSystem& input = world.GetOrAddSystem<InputSystem>(world);

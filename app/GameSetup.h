@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "app/GameOptions.h"
 #include "engine/app/Runner.h"
 #include "game/race/RaceServices.h"
 #include "game/services/ServiceNotices.h"
@@ -27,8 +28,8 @@ std::vector<std::string> MissingServices(const GameServices& services);
 
 // Registers every module's types and systems with the runner and installs
 // `services`. Returns an exit code when the run is already over (e.g.
-// --validate-assets, or 1 naming each missing service), else -1.
-int SetUpGame(Runner& runner, const GameServices& services);
+// --validate-assets, --list-stages, or 1 naming each missing service), else -1.
+int SetUpGame(Runner& runner, const GameServices& services, const GameOptions& options = {});
 inline int SetUpGame(Runner& runner) { return SetUpGame(runner, RealGameServices()); }
 // After the run: waits for the last saves to reach the disk and closes the
 // store. A run in which a save failed ends with exit code 1 instead of 0.

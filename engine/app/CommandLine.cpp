@@ -1,8 +1,9 @@
 #include <CLI/CLI.hpp>
 #include <cmath>
 #include <iostream>
+#include <utility>
 
-#include "engine/app/AppConfig.h"
+#include "engine/app/CommandLine.h"
 
 namespace vexo {
 
@@ -34,21 +35,23 @@ const CLI::Validator kNotEmpty(
     [](std::string& value) -> std::string { return value.empty() ? "the folder must not be empty" : ""; }, "DIR");
 }  // namespace
 
-ParseResult ParseCommandLine(int argc, char** argv) {
+CommandLine::CommandLine(std::string program, std::string description)
+    : program_(std::move(program)), description_(std::move(description)) {}
+
+ParseResult CommandLine::Parse(int argc, char** argv) const {
   ParseResult result;
   AppConfig& c = result.config;
-  CLI::App app{"Vexo - a time-attack driving game"};
+  c.windowTitle = program_;
+  CLI::App app{program_.empty() || description_.empty() ? program_ + description_ : program_ + " - " + description_};
   app.add_flag("--headless", c.headless, "no window, no GL, no sound device");
   app.add_option("--scene", c.scene, "start in this scene instead of the title scene");
   auto* frames = app.add_option("--frames", c.frames, "stop after N frames")->check(kWholeFrames);
   auto* seconds = app.add_option("--seconds", c.seconds, "stop after S seconds of game time")->check(kPositiveSeconds);
   frames->excludes(seconds);
-  app.add_flag("--autopilot", c.autopilot, "drive the car along the stage's racing line");
   app.add_option("--input", c.inputFile, "replay a recorded input file")->check(CLI::ExistingFile);
   app.add_option("--record", c.recordFile, "record every frame's input to a file");
   app.add_option("--save-dir", c.saveDir, "where the save database lives")->check(kNotEmpty);
   app.add_option("--lang", c.lang, "override the device language")->check(CLI::IsMember({"ko", "en"}));
-  app.add_option("--backend", c.backend, "leaderboard service: local or a URL");
   app.add_option("--screenshot", c.screenshot, "write the last frame as PNG");
   auto* minimap = app.add_option("--minimap", c.minimap, "write a picture of the scene seen from above as PNG");
   minimap->excludes(app.get_option("--screenshot"));
@@ -56,12 +59,12 @@ ParseResult ParseCommandLine(int argc, char** argv) {
   app.add_flag("--fixed-step", c.fixedStep, "window mode: 1/60 s of game time per frame, as headless runs");
   app.add_option("--state-file", c.stateFile, "rewrite FILE after every frame with the run's state (JSON)");
   app.add_flag("--validate-assets", c.validateAssets, "load every asset and report broken references");
-  app.add_flag("--list-stages", c.listStages, "print the stage catalogue's scene names, one per line");
   app.add_option("--assets", c.assetsDir, "assets folder (default: ./assets or $VEXO_ASSETS)");
   app.add_option("--seed", c.seed, "seed of the world's random source");
   app.add_option("--width", c.width, "window width")->check(CLI::Range(320, 7680));
   app.add_option("--height", c.height, "window height")->check(CLI::Range(240, 4320));
   app.add_flag("--fullscreen", c.fullscreen, "start in full screen");
+  for (const Options& add : options_) add(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -75,12 +78,16 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     c.screenshot = c.minimap;
     if (!c.frames && !c.seconds) c.frames = 5;  // the scene has come up and been drawn from above
   }
-  if (!result.exitCode && c.backend != "local" && c.backend.rfind("http://", 0) != 0 &&
-      c.backend.rfind("https://", 0) != 0) {
-    std::cerr << "--backend: expected 'local' or an http(s) URL, got '" << c.backend << "'\n";
-    result.exitCode = 2;
+  for (const Check& check : checks_) {
+    if (result.exitCode) break;
+    if (const std::string message = check(c); !message.empty()) {
+      std::cerr << message << "\n";
+      result.exitCode = 2;
+    }
   }
   return result;
 }
+
+ParseResult ParseCommandLine(int argc, char** argv) { return CommandLine().Parse(argc, argv); }
 
 }  // namespace vexo

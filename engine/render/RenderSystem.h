@@ -26,7 +26,7 @@ struct RenderOptions {
   bool fullscreen = false;
   bool vsync = true;
   bool resizable = true;
-  std::string title = "Vexo";
+  std::string title;           // the window's caption
   std::string screenshotPath;  // PNG of the last frame, written at shutdown
   std::string inputFile;       // replay this recording instead of live input
   std::string recordFile;      // record the input of this run

@@ -1,23 +1,27 @@
 #include <gtest/gtest.h>
 
+#include <CLI/CLI.hpp>
 #include <vector>
 
 #include "engine/app/AppConfig.h"
+#include "engine/app/CommandLine.h"
 #include "engine/app/Device.h"
 #include "engine/app/Runner.h"
 
 using namespace vexo;
 
 namespace {
-ParseResult Parse(std::vector<std::string> args) {
+// `errors` receives what the parse printed on standard error.
+ParseResult Parse(std::vector<std::string> args, const CommandLine* commandLine = nullptr, std::string* errors = nullptr) {
   args.insert(args.begin(), "vexo");
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
-  ParseResult r = ParseCommandLine(int(argv.size()), argv.data());
+  ParseResult r = commandLine ? commandLine->Parse(int(argv.size()), argv.data()) : ParseCommandLine(int(argv.size()), argv.data());
   testing::internal::GetCapturedStdout();
-  testing::internal::GetCapturedStderr();
+  const std::string printed = testing::internal::GetCapturedStderr();
+  if (errors) *errors = printed;
   return r;
 }
 }  // namespace
@@ -35,6 +39,43 @@ TEST(CommandLine, AcceptsTheDocumentedFlagsAndRefusesBadOnes) {
       {"--report", "xml"}, {"--backend", "ftp://x"}, {"--no-such-flag"},
   };
   for (const auto& args : bad) EXPECT_TRUE(Parse(args).exitCode.has_value()) << args[0];
+}
+
+TEST(CommandLine, AProgramAddsItsOwnOptionsAndChecks) {
+  int laps = 0;
+  std::vector<std::string> checked;
+  CommandLine commandLine("Racer", "drives");
+  commandLine.AddOptions([&](CLI::App& app) { app.add_option("--laps", laps, "laps to drive"); });
+  commandLine.AddCheck([&](const AppConfig& config) {
+    checked.push_back("first:" + config.scene);
+    return laps > 9 ? std::string("--laps: at most 9") : std::string();
+  });
+  commandLine.AddCheck([&](const AppConfig&) {
+    checked.emplace_back("second");
+    return std::string(laps == 7 ? "no seven" : "");
+  });
+
+  ParseResult ok = Parse({"--laps", "3", "--scene", "Track"}, &commandLine);
+  ASSERT_FALSE(ok.exitCode);
+  EXPECT_EQ(laps, 3);
+  EXPECT_EQ(ok.config.scene, "Track");  // the runner's options are still there
+  EXPECT_EQ(ok.config.windowTitle, "Racer");
+  EXPECT_EQ(checked, (std::vector<std::string>{"first:Track", "second"}));
+
+  // A check's message ends the run with exit code 2, and later checks do not run.
+  checked.clear();
+  std::string errors;
+  ParseResult refused = Parse({"--laps", "12"}, &commandLine, &errors);
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_EQ(errors, "--laps: at most 9\n");
+  EXPECT_EQ(checked, (std::vector<std::string>{"first:Title"}));
+  EXPECT_EQ(Parse({"--laps", "7"}, &commandLine).exitCode, 2);
+
+  // Checks never see a parse that failed; the runner alone does not know the option.
+  checked.clear();
+  EXPECT_TRUE(Parse({"--laps", "x"}, &commandLine).exitCode.has_value());
+  EXPECT_TRUE(checked.empty());
+  EXPECT_TRUE(Parse({"--laps", "3"}).exitCode.has_value());
 }
 
 TEST(Device, LanguageComesFromTheLocaleUnlessOverridden) {

@@ -1,0 +1,20 @@
+#pragma once
+// The game's own command-line options, beside the runner's (see README,
+// "Command line").
+#include <string>
+
+#include "engine/app/CommandLine.h"
+
+namespace vexo {
+
+struct GameOptions {
+  bool autopilot = false;         // drive the car along the stage's racing line
+  std::string backend = "local";  // the leaderboard service: local, or an http(s) URL
+  bool listStages = false;        // print the stage catalogue's scene names and end
+};
+
+// The game's command line: the runner's options and the game's, which fill
+// `options` (it must outlive the parse).
+CommandLine GameCommandLine(GameOptions& options);
+
+}  // namespace vexo
