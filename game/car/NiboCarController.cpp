@@ -163,7 +163,7 @@ bool NiboCarController::CheckBodyOnExplosionSurface() const {
 // One physics step, in this order: probe the ground, apply the bomb and
 // obstacle rules (either may end the step), refine the ground normal, read the
 // velocity in the ground's frame, steer, choose the gravity direction, drive,
-// add gravity or the push, damp a side contact, and write the velocity.
+// add gravity or the push, slide along a wall, and write the velocity.
 void NiboCarController::FixedUpdate() {
   Rigidbody* rb = body.get();
   SphereCollider* sc = sphereCollider.get();
@@ -181,7 +181,7 @@ void NiboCarController::FixedUpdate() {
   gravityDirection = (gravityMode == GRAVITY_MODE::TowardsGround && onGround) ? -crossUp : Vec3::down;
   if (onGround) Drive(v, dt);
   AddGravityOrPush(v, dt);
-  DampSideContact(v, dt);
+  SlideAlongWall(v, dt);
 
   // The body moves with this velocity in the physics step that follows; the
   // contacts of that step fill the contact report read by the next one, and
@@ -305,9 +305,50 @@ void NiboCarController::AddGravityOrPush(Vector3& v, float dt) const {
   }
 }
 
-// Scraping along a wall slows the car in proportion to the contact force.
-void NiboCarController::DampSideContact(Vector3& v, float dt) const {
-  if (hitSideStay) v *= 1 - Mathf::Clamp01(dt * sideFriction * hitSideForce);
+// A wall takes away the velocity that drives into it and scrapes off only a
+// little of the velocity along it: the scrape is kWallScrape x sideFriction of
+// the speed the wall stopped (the hit's own speed, then whatever the car keeps
+// pushing into it), so a glancing hit keeps most of its speed and a car that
+// slides along a wall loses next to nothing. A nose (or, reversing, a tail)
+// that points into the wall is turned along it, as a scraping body would be,
+// so a car held against a wall with the throttle open drives on along it;
+// only a square hit leaves no way to turn and stops the car.
+void NiboCarController::SlideAlongWall(Vector3& v, float dt) {
+  if (!hitSideStay) return;
+  Vector3 n(hitSideNormal_.x, 0, hitSideNormal_.z);
+  if (Vec3::Magnitude(n) < 1e-3f) return;
+  n = Vec3::Normalized(n);
+
+  const float into = Vec3::Dot(v, n);
+  if (into < 0) v -= n * into;
+  const float stopped = hitSideForce + std::max(0.0f, -into);
+  Vector3 along = v - n * Vec3::Dot(v, n);
+  along.y = 0;
+  const float alongSpeed = Vec3::Magnitude(along);
+  if (alongSpeed > 1e-4f) {
+    const float scrape = std::min(alongSpeed, kWallScrape * sideFriction * stopped);
+    v -= along * (scrape / alongSpeed);
+  }
+
+  Rigidbody* rb = body.get();
+  if (!rb) return;
+  const Quaternion rotation = rb->rotation();
+  Vector3 nose = rotation * Vec3::forward;
+  nose.y = 0;
+  if (Vec3::Magnitude(nose) < 1e-3f) return;
+  nose = Vec3::Normalized(nose);
+  const float travel = forwardVelocity < 0 ? -1.0f : 1.0f;
+  const float facing = Vec3::Dot(nose * travel, n);  // below 0: pointing into the wall
+  Vector3 tangent = nose - n * Vec3::Dot(nose, n);
+  if (facing >= 0 || Vec3::Magnitude(tangent) < kSquareHit) return;
+  tangent = Vec3::Normalized(tangent);
+  float turn = glm::degrees(std::atan2(tangent.x, tangent.z) - std::atan2(nose.x, nose.z));
+  while (turn > 180) turn -= 360;
+  while (turn < -180) turn += 360;
+  const float step = kWallTurnRate * dt;
+  turn = Mathf::Clamp(turn, -step, step);
+  const float yaw = Quat::ToEuler(rotation).y;
+  rb->MoveRotation(Quat::Euler(0, yaw + turn, 0));
 }
 
 float NiboCarController::Acceleration(float am, float sm) const {
@@ -394,6 +435,7 @@ void NiboCarController::ReportContact(const Collision& collision, bool entered) 
     if (force >= hitSideForce) {
       hitSideForce = force;
       hitSidePosition = point;
+      hitSideNormal_ = normal;
     }
   } else if (entered) {
     hitGround = true;
@@ -408,6 +450,7 @@ void NiboCarController::ClearContactReport() {
   hitSideForce = 0;
   hitGroundForce = 0;
   hitSidePosition = Vec3::zero;
+  hitSideNormal_ = Vec3::zero;
 }
 
 // --- operations ----------------------------------------------------------------------

@@ -46,6 +46,13 @@ class NiboCarController : public RaceCarMotion {
 
   static constexpr float GroundCheckDistanceDelta = 0.1f;
   static constexpr float GroundCheckSkinWidthDelta = 0.05f;
+  // The wall contact: share of the speed a wall stops that it also scrapes
+  // off along it (times sideFriction), how fast it turns a nose that points
+  // into it (degrees/s), and below which sideways share of the nose a hit
+  // counts as square on (no way to turn).
+  static constexpr float kWallScrape = 0.1f;
+  static constexpr float kWallTurnRate = 360;
+  static constexpr float kSquareHit = 0.02f;
 
   // --- engine callbacks
   void Awake() override;
@@ -170,7 +177,7 @@ class NiboCarController : public RaceCarMotion {
   void ReadGroundFrame(const Vector3& v);
   void Drive(Vector3& v, float dt) const;
   void AddGravityOrPush(Vector3& v, float dt) const;
-  void DampSideContact(Vector3& v, float dt) const;
+  void SlideAlongWall(Vector3& v, float dt);
   float Acceleration(float accelerationMultiplier, float speedMultiplier) const;
   // Drops obstacle volumes that left the simulation while the car was inside
   // (deactivated, disabled or destroyed): they never report a leave.
@@ -183,6 +190,7 @@ class NiboCarController : public RaceCarMotion {
   // cleared at the end of the next one (hitSideForce and hitSideStay above).
   bool hitSide = false;
   Vector3 hitSidePosition{0};
+  Vector3 hitSideNormal_{0};  // of the strongest side contact, out of the wall
   bool hitGround = false;
   float hitGroundForce = 0;
   Vector3 gravityDirection{0, -1, 0};

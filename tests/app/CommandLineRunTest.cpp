@@ -259,16 +259,28 @@ TEST_F(VexoRun, RecordedRunFinishesTheTestStageAndSavesTheBestScore) {
   EXPECT_EQ(second, report);
 }
 
-// The keys that pinned the car against the side wall for good (30 idle frames,
-// 20 frames Up, 25 frames Up+Left, then Up held), then Down to back away past
-// the obstacle, a short Up+Right to face the course and Up to the finish.
-TEST_F(VexoRun, CarPinnedAgainstTheWallReversesFreeAndFinishes) {
-  RunResult run = RunVexo("--headless --scene TestStage --input " + std::string(VEXO_TEST_DATA) +
-                          "/TestStagePinnedAgainstTheWallRun.jsonl --report json " + SaveFlag());
-  ASSERT_EQ(run.exitCode, 0) << run.output;
-  nlohmann::json report = LastJson(run.output);
-  EXPECT_EQ(report.value("finished", false), true) << run.output;
-  EXPECT_EQ(report["explosions"], 0);
+// Up, a short turn into a side wall, then Up held: the car slides on along
+// the wall instead of sticking to it (30 idle frames, 20 frames Up, 25 frames
+// Up+Right or Up+Left, then Up). Along the right wall the road is clear to the
+// finish; against the left wall, six metres on, lies the hazard, and the car
+// reaches it at speed.
+TEST_F(VexoRun, ACarTurnedIntoTheSideWallSlidesOnAlongIt) {
+  struct Case {
+    const char* input;
+    bool finished;
+    int explosions;
+  };
+  const Case cases[] = {{"TestStageUpRightIntoTheWallRun.jsonl", true, 0},
+                        {"TestStageUpLeftIntoTheWallRun.jsonl", false, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    RunResult run = RunVexo("--headless --scene TestStage --input " + std::string(VEXO_TEST_DATA) + "/" + c.input +
+                            " --report json " + SaveFlag() + "-" + c.input);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    nlohmann::json report = LastJson(run.output);
+    EXPECT_EQ(report.value("finished", false), c.finished) << run.output;
+    EXPECT_EQ(report["explosions"], c.explosions);
+  }
 }
 
 // From the title: once the save is loaded and the login answered, a key

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "tests/game/car/CarFixture.h"
 
 namespace vexo::test {
@@ -62,16 +64,91 @@ TEST_F(ControllerStepTest, SinglePhysicsStepsOnLevelBaseGround) {
   }
 }
 
-// The curve runs out at twice the top speed: the car creeps up to 80 and never past it.
-TEST_F(ControllerStepTest, SideContactDampsTheWholeVelocity) {
-  car.controller->setMotor(0);
-  car.body->SetVelocity({0, 0, 10});
-  // As the contacts of the last step left it: pressing along a wall with force 10.
-  car.controller->hitSideStay = true;
-  car.controller->hitSideForce = 10;
-  Step();
-  EXPECT_NEAR(Forward(), (10 - 40 * kDt) * (1 - kDt * 1 * 10), 1e-3f);
-  EXPECT_FALSE(car.controller->isHittingSide());  // cleared for the next step
+// A wall takes away the speed that drives into it and only a little of the
+// speed along it: a glancing hit keeps most of the speed, a car held against
+// the wall with the throttle open slides on, and only a square hit stops it.
+// The wall's face is the plane x = 6; the car (radius 2) touches it at x = 4.
+// Speeds kept (car defaults, top speed 40, throttle held; slowest after the
+// first touch, then at the end): 10 deg 38.0 / 38.4, 30 deg 31.1 / 36.9,
+// 60 deg 15.1 / 35.8, 90 deg 0 / 0; sliding along it for 2 s 39.7 / 39.7;
+// pressed against it at 45 deg from a standstill, 37.0 after 2 s.
+class WallTest : public CarWorldTest {
+ protected:
+  void SetUp() override {
+    CarWorldTest::SetUp();
+    MakeFloor();
+    MakeGround("Wall", {6.5f, 4, 0}, {1, 8, 400});
+  }
+};
+
+TEST_F(WallTest, SpeedKeptAfterHittingAWall) {
+  struct Case {
+    const char* name;
+    float yaw;         // heading, degrees clockwise from +z; the wall is to the right
+    float startX;      // 4: already touching the wall
+    float startSpeed;  // along the heading
+    float seconds;
+    float minKept, maxKept;  // slowest horizontal speed after the first touch
+    float minFinal;          // horizontal speed at the end
+  };
+  const Case cases[] = {
+      {"glancing 10 deg at top speed", 10, 0, 40, 1.5f, 37, 41, 38},
+      {"30 deg at top speed", 30, 0, 40, 1.5f, 30, 41, 36},
+      {"60 deg at top speed", 60, 0, 40, 1.5f, 14, 41, 33},
+      {"square on at top speed stops", 90, 0, 40, 1.5f, 0, 1, 0},
+      {"sliding along it for 2 s", 2, 3.95f, 40, 2, 39, 41, 39},
+      {"pressed against it from a standstill", 45, 3.95f, 0, 2, 0, 41, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestCar car = MakeCar({c.startX, 2, -150}, c.yaw);
+    Step(2);
+    const Vector3 heading{std::sin(glm::radians(c.yaw)), 0, std::cos(glm::radians(c.yaw))};
+    car.body->SetVelocity(heading * c.startSpeed);
+    car.controller->setMotor(1);
+    car.controller->setSteering(0);
+    bool touched = false;
+    float slowest = 1e9f, speed = 0, furthest = 0;
+    for (int i = 0; i < int(c.seconds / kDt); ++i) {
+      Step();
+      const Vector3 v = car.body->velocity();
+      speed = glm::length(Vector3(v.x, 0, v.z));
+      const float x = car.sphere->transform()->position().x;
+      furthest = std::max(furthest, x);
+      touched = touched || car.controller->isHittingSide() || x > 3.9f;
+      if (touched) slowest = std::min(slowest, speed);
+      ASSERT_TRUE(car.controller->CanMove());
+    }
+    EXPECT_TRUE(touched);
+    EXPECT_GE(slowest, c.minKept);
+    EXPECT_LE(slowest, c.maxKept);
+    EXPECT_GE(speed, c.minFinal);
+    // A fast hit sinks into the wall for a step or two; the wall pushes it back.
+    EXPECT_LT(furthest, 4.6f) << "the wall holds the car";
+    EXPECT_LT(car.sphere->transform()->position().x, 4.05f);
+    RecordProperty(c.name, std::to_string(slowest) + " / " + std::to_string(speed));
+    DestroyImmediate(car.root);
+  }
+}
+
+// The side-hit effects still get a force and a place: the approach speed of
+// the hit, at the contact.
+TEST_F(WallTest, AHitReportsItsForceAndPosition) {
+  TestCar car = MakeCar({0, 2, -150}, 30);
+  Step(2);
+  car.body->SetVelocity(Vector3(std::sin(glm::radians(30.0f)), 0, std::cos(glm::radians(30.0f))) * 40.0f);
+  car.controller->setMotor(1);
+  float force = 0;
+  Vector3 where{0};
+  for (int i = 0; i < 60 && force == 0; ++i) {
+    Step();
+    if (car.controller->hasHitSide(1)) {
+      force = car.controller->getSideHitForce();
+      where = car.controller->getSideHitPosition();
+    }
+  }
+  EXPECT_NEAR(force, 20, 3) << "40 units/s at 30 deg drives 20 units/s into the wall";
+  EXPECT_NEAR(where.x, 6, 0.2f);
 }
 
 TEST_F(ControllerStepTest, BoostTwoSettlesAtTwiceTheTopSpeed) {
