@@ -3,12 +3,9 @@
 // scene changes, loads every record when it is created and offers the
 // catalogues and the saved progress to the rest of the game.
 //
-// Records are XML texts in the key-value store ("LevelSave", "PlayerSave",
-// "CurrencySave"; the volume is the float "VolumeSave"). Every save also keeps
-// the previous good text under "<key>.backup" (the first save its own text). A stored record that cannot be
-// read is restored from that backup; when the backup cannot be read either,
-// the unreadable text is kept under "<key>.quarantine" and a new record is
-// used. Either way one log line says so and loading goes on.
+// The records, their saves and the wallet's rules live in the player-progress
+// model it holds (PlayerProgress.h, which also says how unreadable records are
+// recovered); the operations here are the game's names for them.
 //
 // Pointers handed out (stage records, catalogue entries) stay valid for the
 // life of the manager: stage records are only appended to during Load().
@@ -25,11 +22,10 @@
 #include "game/data/LevelList.h"
 #include "game/data/LevelState.h"
 #include "game/data/NiboCarList.h"
+#include "game/data/PlayerProgress.h"
 #include "game/data/PlayerState.h"
 
 namespace vexo {
-
-class KeyValueStore;
 
 class GameManager : public Singleton<GameManager> {
  public:
@@ -38,14 +34,19 @@ class GameManager : public Singleton<GameManager> {
   std::shared_ptr<const NiboCarList> carList;
 
   // --- runtime
-  LevelState levelState;
-  PlayerState playerState;
-  CurrencyState currencyState;
-  float soundVolume = 1;  // master volume in decibels, as the mixer takes it
-  std::string levelKey = "LevelSave";
-  std::string playerKey = "PlayerSave";
-  std::string currencyKey = "CurrencySave";
-  std::string volumeKey = "VolumeSave";
+ private:
+  PlayerProgress progress_;
+
+ public:
+  // The model's records under the names the game uses for them.
+  LevelState& levelState = progress_.levelState;
+  PlayerState& playerState = progress_.playerState;
+  CurrencyState& currencyState = progress_.currencyState;
+  float& soundVolume = progress_.soundVolume;
+  std::string& levelKey = progress_.levelKey;
+  std::string& playerKey = progress_.playerKey;
+  std::string& currencyKey = progress_.currencyKey;
+  std::string& volumeKey = progress_.volumeKey;
 
   static inline bool loadCompleted = false;
   // Set when the store held no stage progress: the title sends the player to the tutorial.
@@ -64,45 +65,55 @@ class GameManager : public Singleton<GameManager> {
   // message. The game goes on; the values stay in memory and are retried.
   static inline Event<const std::string&> onSaveFailed;
 
+  // The player's progress this manager holds.
+  PlayerProgress& progress() { return progress_; }
+  const PlayerProgress& progress() const { return progress_; }
+  // The live game manager's progress; null when there is none (a scene run on its own without one).
+  static PlayerProgress* Progress() { return instanceExists ? &instance->progress_ : nullptr; }
+
   static bool LoadCompleted() { return loadCompleted; }
   static bool UseDefaultSetting() { return useDefualtSetting; }
   static void SetUseDefaultSetting(bool value) { useDefualtSetting = value; }
 
-  // Reads every record from PlayerPrefs' store (see the header comment for unreadable ones).
+  // Reads every record from PlayerPrefs' store (see PlayerProgress.h for unreadable ones).
   void Load();
   // Stage progress, player, wallet, in that order.
-  void AllSave();
-  void LevelStateSave();
-  void PlayerStateSave();
-  void CurrecnyStateSave();
-  void VoulmeSave();
+  void AllSave() { progress_.AllSave(); }
+  void LevelStateSave() { progress_.LevelStateSave(); }
+  void PlayerStateSave() { progress_.PlayerStateSave(); }
+  void CurrecnyStateSave() { progress_.CurrencyStateSave(); }
+  void VoulmeSave() { progress_.VolumeSave(); }
 
-  bool ContainedStage(const std::string& id) const;
+  bool ContainedStage(const std::string& id) const { return progress_.ContainedStage(id); }
   int GetIndexPlayedStage() const { return levelState.levelIndexPlayed; }
-  void SetIndexPlayedStage(int index, bool save);
-  int GetSpannerAmount() const { return currencyState.spanner; }
-  void SetSpannerAmount(int amount, bool save);
-  int GetGemAount() const { return currencyState.gem; }
-  void SetGemAmount(int amount, bool save);
-  void GetSpannerDateTime(std::optional<std::string>& next, std::optional<std::string>& last) const;
-  void SetSpannerDateTime(std::optional<std::string> next, std::optional<std::string> last, bool save);
+  void SetIndexPlayedStage(int index, bool save) { progress_.SetIndexPlayedStage(index, save); }
+  int GetSpannerAmount() const { return progress_.Spanners(); }
+  void SetSpannerAmount(int amount, bool save) { progress_.SetSpanners(amount, save); }
+  int GetGemAount() const { return progress_.Gems(); }
+  void SetGemAmount(int amount, bool save) { progress_.SetGems(amount, save); }
+  void GetSpannerDateTime(std::optional<std::string>& next, std::optional<std::string>& last) const {
+    progress_.GetSpannerDateTime(next, last);
+  }
+  void SetSpannerDateTime(std::optional<std::string> next, std::optional<std::string> last, bool save) {
+    progress_.SetSpannerDateTime(std::move(next), std::move(last), save);
+  }
 
-  bool HasCar(const std::string& id) const;
+  bool HasCar(const std::string& id) const { return progress_.HasCar(id); }
   // Appends without checking ownership; callers only pass cars not yet owned.
-  void EarnedCar(const std::string& carId, bool save);
+  void EarnedCar(const std::string& carId, bool save) { progress_.EarnedCar(carId, save); }
   NiboCarList::Car GetCarDataSet(const std::string& id) const;
   const std::string& GetBoardedCarId() const { return playerState.selectedCarId; }
-  void SetSelectCar(const std::string& id, bool save);
+  void SetSelectCar(const std::string& id, bool save) { progress_.SetSelectCar(id, save); }
   // The selected car's catalogue record. A selected id the catalogue no longer
   // has gives the default car "001" (or the first car) and logs it once, so a
   // stage always gets a car to clone. Null only for an empty catalogue.
   NiboCarList::Car GetSelectedCar() const;
 
   // First stage record with this id; null when none.
-  StageSaveState* GetLevelSave(const std::string& id);
-  const StageSaveState* GetLevelSave(const std::string& id) const;
+  StageSaveState* GetLevelSave(const std::string& id) { return progress_.GetLevelSave(id); }
+  const StageSaveState* GetLevelSave(const std::string& id) const { return progress_.GetLevelSave(id); }
   // False also when there is no record.
-  bool IsCompleted(const std::string& id) const;
+  bool IsCompleted(const std::string& id) const { return progress_.IsCompleted(id); }
   // Catalogue entry of the active scene; null outside stage scenes.
   LevelList::Item GetCurrentSceneLevelItem() const;
   StageSaveState* GetLevelSaveForCurrentScene();
@@ -110,25 +121,15 @@ class GameManager : public Singleton<GameManager> {
   // progress; does nothing in a scene without a stage record.
   void SaveLeveForCurrentScene(int score, const std::vector<bool>& earnedCube, int crown);
   // Stage records per best crown grade; records without a crown count nowhere.
-  std::array<int, 4> GetAllCrown() const;
+  std::array<int, 4> GetAllCrown() const { return progress_.GetAllCrown(); }
 
   float GetVolumeValue() const { return soundVolume; }
-  void SetVolume(float value, bool save);
+  void SetVolume(float value, bool save) { progress_.SetVolume(value, save); }
 
-  static std::string BackupKey(const std::string& key) { return key + ".backup"; }
-  static std::string QuarantineKey(const std::string& key) { return key + ".quarantine"; }
+  static std::string BackupKey(const std::string& key) { return PlayerProgress::BackupKey(key); }
+  static std::string QuarantineKey(const std::string& key) { return PlayerProgress::QuarantineKey(key); }
 
  private:
-  enum class Stored { Absent, Read, Recovered, Quarantined };
-  template <typename R>
-  Stored ReadStored(KeyValueStore& store, const std::string& key, R& out, std::string& goodText);
-  template <typename R>
-  void SaveRecord(const std::string& key, const R& record, std::string& goodText);
-  bool AppendMissingStages();
-
-  // The stored text each record was last read from or written as: the next
-  // save moves it to the backup key.
-  std::string levelText_, playerText_, currencyText_;
   ScopedConnection sceneLoadedConn_;
   mutable std::string reportedMissingCar_;
 };

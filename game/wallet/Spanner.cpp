@@ -7,9 +7,15 @@
 
 namespace vexo {
 
-Event<int> Spanner::onEarnSpanner;
-Event<> Spanner::useSpanner;
-Event<int, bool> Gem::onEarnGem;
+ProgressEvent<int> Spanner::onEarnSpanner([](int amount) {
+  if (PlayerProgress* progress = GameManager::Progress()) progress->EarnSpanner(amount);
+});
+ProgressEvent<> Spanner::useSpanner([] {
+  if (PlayerProgress* progress = GameManager::Progress()) progress->UseSpanner();
+});
+ProgressEvent<int, bool> Gem::onEarnGem([](int amount, bool updateDisplay) {
+  if (PlayerProgress* progress = GameManager::Progress()) progress->EarnGem(amount, updateDisplay);
+});
 
 namespace {
 void SetLabel(const Ref<Text>& label, std::string& shown, std::string text) {
@@ -30,22 +36,32 @@ void Spanner::Awake() {
   nextSpannerTime = lastSpannerTime = now;
   if (!GameManager::instanceExists) return;
   mGameManager = GameManager::instance.get();
-  currentSpanner = mGameManager->GetSpannerAmount();
+  const PlayerProgress& progress = mGameManager->progress();
+  currentSpanner = progress.Spanners();
   std::optional<std::string> next, last;
-  mGameManager->GetSpannerDateTime(next, last);
+  progress.GetSpannerDateTime(next, last);
   nextSpannerTime = WallClock::ParseOrNow(next);
   lastSpannerTime = WallClock::ParseOrNow(last);
 }
 
+PlayerProgress* Spanner::Progress() const { return mGameManager ? &mGameManager->progress() : nullptr; }
+
+void Spanner::Follow() {
+  PlayerProgress* progress = Progress();
+  if (!progress || countConn_.connected()) return;
+  countConn_ = ScopedConnection(progress->onSpannersChanged, progress->onSpannersChanged.Subscribe(
+                                                                 this, [this](int before, int after) { OnSpannersChanged(before, after); }));
+  // Uses and credits while this component was off went to the progress.
+  if (started_) currentSpanner = progress->Spanners();
+}
+
 void Spanner::OnEnable() {
-  earnConn_ = ScopedConnection(onEarnSpanner, onEarnSpanner.Subscribe(this, [this](int n) { OnEarnSpanner(n); }));
-  useConn_ = ScopedConnection(useSpanner, useSpanner.Subscribe(this, [this] { UseSpanner(); }));
+  Follow();
   if (started_ && currentSpanner < maxSpanner) StartRestore();
 }
 
 void Spanner::OnDisable() {
-  earnConn_.Disconnect();
-  useConn_.Disconnect();
+  countConn_.Disconnect();
   // The next activation starts a new routine, which catches up on its first tick.
   StopRoutine(restoreRoutine_);
   isRestoring = false;
@@ -53,14 +69,21 @@ void Spanner::OnDisable() {
 
 void Spanner::Start() {
   started_ = true;
+  Follow();
   UpdateSpanner(false);
   ShowCountdown("");
   if (currentSpanner < maxSpanner) StartRestore();
 }
 
+void Spanner::ShowCount() { SetLabel(spannerAmountTMP, spannerText, std::to_string(currentSpanner)); }
+
 void Spanner::UpdateSpanner(bool save) {
-  SetLabel(spannerAmountTMP, spannerText, std::to_string(currentSpanner));
-  if (mGameManager) mGameManager->SetSpannerAmount(currentSpanner, save);
+  ShowCount();
+  if (PlayerProgress* progress = Progress()) {
+    writing_ = true;
+    progress->SetSpanners(currentSpanner, save);
+    writing_ = false;
+  }
 }
 
 void Spanner::UpdateSpannerTimer() {
@@ -81,20 +104,34 @@ void Spanner::UpdateSpannerTimer() {
 void Spanner::ShowCountdown(std::string text) { SetLabel(restoreCountdownTMP, countdownText, std::move(text)); }
 
 void Spanner::UseSpanner() {
-  if (currentSpanner <= 0) return;
-  currentSpanner -= 1;
-  if (!mGameManager) return;
-  UpdateSpanner(true);
-  if (isRestoring) return;
-  if (currentSpanner + 1 == maxSpanner) nextSpannerTime = WallClock::Now() + std::chrono::seconds(restoreDuration);
-  StartRestore();
+  if (PlayerProgress* progress = Progress()) {
+    progress->UseSpanner();  // OnSpannersChanged does the rest
+    return;
+  }
+  if (currentSpanner > 0) --currentSpanner;
 }
 
 void Spanner::OnEarnSpanner(int amount) {
+  if (PlayerProgress* progress = Progress()) {
+    progress->EarnSpanner(amount);
+    return;
+  }
   currentSpanner = Utility::SaturatingAdd(currentSpanner, amount);
-  if (!mGameManager) return;
-  UpdateSpanner(true);
-  UpdateSpannerTimer();
+}
+
+void Spanner::OnSpannersChanged(int before, int after) {
+  if (writing_) return;
+  currentSpanner = after;
+  ShowCount();
+  if (after > before) {
+    UpdateSpannerTimer();  // empties at or above the cap
+    return;
+  }
+  if (after == before || isRestoring) return;
+  // A spanner fewer: the restore clock starts, its first period from now
+  // when the count was at the cap.
+  if (before == maxSpanner) nextSpannerTime = WallClock::Now() + std::chrono::seconds(restoreDuration);
+  StartRestore();
 }
 
 void Spanner::StartRestore() {
@@ -142,10 +179,9 @@ bool Spanner::RestoreTick() {
   }
   UpdateSpannerTimer();
   UpdateSpanner(false);
-  if (mGameManager) {
-    mGameManager->SetSpannerDateTime(WallClock::Format(nextSpannerTime), WallClock::Format(lastSpannerTime), false);
-    mGameManager->SetSpannerAmount(currentSpanner, false);
-    mGameManager->CurrecnyStateSave();
+  if (PlayerProgress* progress = Progress()) {
+    progress->SetSpannerDateTime(WallClock::Format(nextSpannerTime), WallClock::Format(lastSpannerTime), false);
+    progress->CurrencyStateSave();
   }
   return true;
 }
@@ -154,39 +190,56 @@ bool Spanner::RestoreTick() {
 
 void Gem::Reflect(FieldTable<Gem>& t) { t.Field("gemAmountTMP", &Gem::gemAmountTMP); }
 
-void Gem::OnEnable() {
-  earnConn_ = ScopedConnection(onEarnGem, onEarnGem.Subscribe(this, [this](int n, bool show) { OnEarnGem(n, show); }));
-  // While this display was off it heard no gem event, so its count may be
-  // stale; the next earn would save that stale count over the real one.
-  if (loaded_ && GameManager::instanceExists) {
-    gemAmount = displayGemAmount = GameManager::instance->GetGemAount();
+void Gem::Follow() {
+  PlayerProgress* progress = GameManager::Progress();
+  if (!progress || countConn_.connected()) return;
+  countConn_ = ScopedConnection(progress->onGemsChanged, progress->onGemsChanged.Subscribe(
+                                                             this, [this](int gems, bool show) { OnGemsChanged(gems, show); }));
+  // While this display was off it heard no change, so its count may be stale.
+  if (loaded_) {
+    gemAmount = displayGemAmount = progress->Gems();
     UpdateDisplayText();
   }
 }
 
-void Gem::OnDisable() { earnConn_.Disconnect(); }
+void Gem::OnEnable() { Follow(); }
+
+void Gem::OnDisable() { countConn_.Disconnect(); }
 
 void Gem::Start() { OnFirstFrame(); }
 
 void Gem::OnFirstFrame() {
   loaded_ = true;
-  if (!GameManager::instanceExists) return;
-  gemAmount = displayGemAmount = GameManager::instance->GetGemAount();
+  // A stage started on its own may activate this display before its game manager.
+  Follow();
+  const PlayerProgress* progress = GameManager::Progress();
+  if (!progress) return;
+  gemAmount = displayGemAmount = progress->Gems();
   UpdateDisplayText();
 }
 
 void Gem::OnEarnGem(int increasement, bool updateDisplay) {
+  if (PlayerProgress* progress = GameManager::Progress()) {
+    progress->EarnGem(increasement, updateDisplay);  // OnGemsChanged shows it
+    return;
+  }
   gemAmount = Utility::SaturatingAdd(gemAmount, increasement);
   if (updateDisplay) displayGemAmount = gemAmount;
-  UpdateGem(true);
+  UpdateGem(false);
+}
+
+void Gem::OnGemsChanged(int gems, bool updateDisplay) {
+  gemAmount = gems;
+  if (updateDisplay) displayGemAmount = gems;
+  UpdateDisplayText();
 }
 
 void Gem::UpdateGem(bool save) {
   UpdateDisplayText();
-  if (save && GameManager::instanceExists) {
-    GameManager::instance->SetGemAmount(gemAmount, false);
-    GameManager::instance->CurrecnyStateSave();
-  }
+  PlayerProgress* progress = GameManager::Progress();
+  if (!save || !progress) return;
+  if (progress->Gems() != gemAmount) progress->SetGems(gemAmount, false);
+  progress->CurrencyStateSave();
 }
 
 void Gem::UpdateDisplayText() { SetLabel(gemAmountTMP, gemText, std::to_string(displayGemAmount)); }

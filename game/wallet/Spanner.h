@@ -1,8 +1,10 @@
 #pragma once
 // The wallets: spanners (play energy, restored one per restoreDuration of
 // real time up to the cap, also while the game is closed) and gems. Counts
-// and the two restore times live in the game manager's wallet record; these
-// components change, show and save them, and listen to the global events.
+// and the two restore times live in the player's progress (the game
+// manager's); the global events change them there, and these components show
+// the counts as the progress announces them. The spanner component also runs
+// the restore clock.
 #include <string>
 
 #include "engine/core/Event.h"
@@ -10,20 +12,23 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/core/TweenMove.h"
+#include "game/data/ProgressEvent.h"
 #include "game/data/VexoData.h"
 #include "game/wallet/WallClock.h"
 
 namespace vexo {
 
 class GameManager;
+class PlayerProgress;
 
 class Spanner : public Behaviour {
  public:
   static void Reflect(FieldTable<Spanner>& t);
 
-  // Each active spanner component runs OnEarnSpanner / UseSpanner.
-  static Event<int> onEarnSpanner;
-  static Event<> useSpanner;
+  // Earn and use spanners in the player's progress (also with no spanner
+  // component in the scene); the components follow the new count.
+  static ProgressEvent<int> onEarnSpanner;
+  static ProgressEvent<> useSpanner;
 
   void Awake() override;
   void OnEnable() override;
@@ -34,7 +39,7 @@ class Spanner : public Behaviour {
   void UseSpanner();
   // Adverts: no cap, and the restore routine is not started here.
   void OnEarnSpanner(int amount);
-  // Label := count; writes the count to the game manager, saving when `save`.
+  // Label := count; writes the count to the progress, saving when `save`.
   void UpdateSpanner(bool save);
   // Countdown to the next spanner as mm:ss, or empty at the cap.
   void UpdateSpannerTimer();
@@ -49,27 +54,34 @@ class Spanner : public Behaviour {
   int currentSpanner = 0;
   LocalDateTime nextSpannerTime{};
   LocalDateTime lastSpannerTime{};
-  Ref<GameManager> mGameManager;
   std::string spannerText;    // what spannerAmountTMP shows (kept without a label too)
   std::string countdownText;  // what restoreCountdownTMP shows
 
  private:
+  PlayerProgress* Progress() const;
+  // Listens to the progress's spanner count, once.
+  void Follow();
+  void OnSpannersChanged(int before, int after);
+  void ShowCount();
   void StartRestore();
   Routine RestoreRoutine();
   // One second's work of the restore routine; false once the cap is reached.
   bool RestoreTick();
   void ShowCountdown(std::string text);
-  ScopedConnection earnConn_, useConn_;
+  Ref<GameManager> mGameManager;
+  ScopedConnection countConn_;
   RoutineId restoreRoutine_ = 0;
   bool started_ = false;
+  bool writing_ = false;  // this component is writing the count to the progress
 };
 
 class Gem : public Behaviour {
  public:
   static void Reflect(FieldTable<Gem>& t);
 
-  // Each active gem component runs OnEarnGem(amount, updateDisplay).
-  static Event<int, bool> onEarnGem;
+  // Credits (negative: spends) the player's progress, also with no gem
+  // component in the scene; every active gem component follows.
+  static ProgressEvent<int, bool> onEarnGem;
 
   void OnEnable() override;
   void OnDisable() override;
@@ -77,8 +89,9 @@ class Gem : public Behaviour {
   // Loads the saved count into both amounts; derived displays extend it.
   virtual void OnFirstFrame();
 
-  // Negative to spend. With updateDisplay off the count is saved at once
-  // while the number shown keeps its old value (the win screen counts it up).
+  // Negative to spend; goes to the player's progress. With updateDisplay off
+  // the count is saved at once while the number shown keeps its old value
+  // (the win screen counts it up).
   void OnEarnGem(int increasement, bool updateDisplay);
   void UpdateGem(bool save);
 
@@ -93,7 +106,10 @@ class Gem : public Behaviour {
   virtual void UpdateDisplayText();
 
  private:
-  ScopedConnection earnConn_;
+  // Listens to the progress's gem count, once.
+  void Follow();
+  void OnGemsChanged(int gems, bool updateDisplay);
+  ScopedConnection countConn_;
   bool loaded_ = false;  // the first-frame step ran
 };
 

@@ -10,7 +10,6 @@
 #include "game/ui/menu/CrownRequirement.h"
 #include "game/ui/menu/MenuServices.h"
 #include "game/ui/menu/SkillPanel.h"
-#include "game/wallet/Spanner.h"
 
 namespace vexo {
 
@@ -105,27 +104,24 @@ void ShopItem::TryPurchase(bool) {
 }
 
 bool ShopItem::CheckRequirement() const {
-  if (!GameManager::instanceExists) return false;
-  return MeetsCrownRequirement(requirements, GameManager::instance->GetAllCrown());
+  const PlayerProgress* progress = GameManager::Progress();
+  return progress && MeetsCrownRequirement(requirements, progress->GetAllCrown());
 }
 
 void ShopItem::OnPurchasePayGem() {
-  if (!GameManager::instanceExists) return;
-  GameManager& gm = *GameManager::instance;
-  const int before = gm.GetGemAount();
-  if (before < gemPrice) {
-    DialogSystem::Notice(LocalizationManager::GetDynamicText(failedPurchaseTextKey));
-    return;
+  PlayerProgress* progress = GameManager::Progress();
+  if (!progress) return;
+  // The progress charges the saved wallet and every gem display follows it.
+  switch (progress->BuyCar(m_CarId, gemPrice, CheckRequirement())) {
+    case PlayerProgress::Purchase::NotEnoughGems:
+      DialogSystem::Notice(LocalizationManager::GetDynamicText(failedPurchaseTextKey));
+      return;
+    case PlayerProgress::Purchase::NotEnoughCrowns:
+      DialogSystem::Notice(LocalizationManager::GetDynamicText(failedCPurchaseTextKey));
+      return;
+    case PlayerProgress::Purchase::Bought:
+      break;
   }
-  if (!CheckRequirement()) {
-    DialogSystem::Notice(LocalizationManager::GetDynamicText(failedCPurchaseTextKey));
-    return;
-  }
-  // The gem displays lower and save the wallet when one is listening; the
-  // price is charged on the saved wallet either way, so a purchase is never free.
-  if (!Gem::onEarnGem.empty()) Gem::onEarnGem(-gemPrice, true);
-  if (gm.GetGemAount() != before - gemPrice) gm.SetGemAmount(before - gemPrice, true);
-  gm.EarnedCar(m_CarId, true);
   UpdateStock();
   DialogSystem::Notice(m_CarName + " " + LocalizationManager::GetDynamicText(successPurchaseTextKey));
 }

@@ -81,7 +81,7 @@ TEST_F(WalletTest, UseWhileRestoringKeepsTheNextTimeAndUseAtZeroCostsNothing) {
   EXPECT_EQ(s->currentSpanner, 13);
   EXPECT_EQ(s->nextSpannerTime, next);
 
-  s->currentSpanner = 0;
+  gm->SetSpannerAmount(0, true);
   Spanner::useSpanner();
   EXPECT_EQ(s->currentSpanner, 0);
 }
@@ -119,7 +119,7 @@ TEST_F(WalletTest, EarningNearTheIntLimitSaturates) {
   EXPECT_EQ(gm->GetGemAount(), 2147483647);
   Gem::onEarnGem(-47, true);
   EXPECT_EQ(gem->gemAmount, 2147483600);
-  s->currentSpanner = 2147483646;
+  gm->SetSpannerAmount(2147483646, true);
   Spanner::onEarnSpanner(3);
   EXPECT_EQ(s->currentSpanner, 2147483647);
   EXPECT_EQ(Saved().spanner, 2147483647);
@@ -240,6 +240,26 @@ TEST_F(WalletTest, ADisplaySwitchedOffWhileGemsChangedRereadsTheSavedCount) {
   EXPECT_EQ(Saved().gem, 60) << "a stale 100 + 40 would have been saved over the spent gems";
   EXPECT_EQ(shop->gemAmount, 60);
   EXPECT_EQ(wallet->gemText, "60");
+}
+
+// A finish reward on a stage without a gem display, an advert's spanners on a
+// page without a spanner display, a race start with neither: each lands in
+// the save, and a display made later shows it.
+TEST_F(WalletTest, EventsWithNoDisplayInTheSceneStillReachTheSave) {
+  gm = MakeGameManager();
+  ASSERT_TRUE(Gem::onEarnGem.empty());
+  ASSERT_TRUE(Spanner::onEarnSpanner.empty());
+  Gem::onEarnGem(310, false);
+  Spanner::onEarnSpanner(3);
+  Spanner::useSpanner();
+  EXPECT_EQ(Saved().gem, 310);
+  EXPECT_EQ(Saved().spanner, 12);
+
+  auto* gem = GameObject::Create("Gem")->AddComponent<Gem>();
+  auto* spanner = GameObject::Create("Spanner")->AddComponent<Spanner>();
+  world.RunFrame(1.0 / 60);
+  EXPECT_EQ(gem->gemText, "310");
+  EXPECT_EQ(spanner->spannerText, "13") << "12, and the first tick's spanner of a wallet with no stored times";
 }
 
 TEST_F(WalletTest, PanelSlidesOutAtTheStartAndBackAtTheFinish) {
