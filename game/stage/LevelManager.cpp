@@ -77,8 +77,10 @@ void LevelManager::FirstFrame() {
   if (timer) {
     if (const LevelList::Item item = gm.GetCurrentSceneLevelItem()) timer->SetTimeLimits(item->timeLimits);
   }
-  Timer::OnResetTimer();
+  if (Timer* clock = RunningClock()) clock->ResetTiemer();
 }
+
+Timer* LevelManager::RunningClock() const { return timer && timer->isActiveAndEnabled() ? timer.get() : nullptr; }
 
 bool LevelManager::PlaceSelectedCar(GameManager& gm) {
   const NiboCarList::Car carData = gm.GetSelectedCar();
@@ -133,7 +135,7 @@ void LevelManager::SetPauseEngineAudio(bool pause) {
 
 void LevelManager::StartRace() {
   SetGameState(GameState::Play);
-  Timer::OnPlayTimer();
+  if (Timer* clock = RunningClock()) clock->PlayTimer();
   Spanner::useSpanner();
   if (m_Currency) m_Currency->SlideUp();
   if (bgmPlayer) {
@@ -144,7 +146,7 @@ void LevelManager::StartRace() {
 
 void LevelManager::FinishRace() {
   if (bgmPlayer) bgmPlayer->FadeOutBgm();
-  Timer::OnStopTimer();
+  if (Timer* clock = RunningClock()) clock->StopTimer();
   if (timer) timer->CanvasEnabled(false);
   if (mobileInput) mobileInput->FinishRace();
 

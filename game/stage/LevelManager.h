@@ -106,6 +106,9 @@ class LevelManager : public Singleton<LevelManager>, public RaceHost {
   Routine PutCarBack();
 
  private:
+  // The stage's clock when it is switched on: the one the level manager
+  // starts, stops and resets (the clock's global events reach the same one).
+  Timer* RunningClock() const;
   ScopedConnection explodeConn_;
 };
 
