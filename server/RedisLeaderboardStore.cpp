@@ -6,20 +6,23 @@
 #include <memory>
 #include <stdexcept>
 
+#include "game/services/protocol/DisplayNames.h"
+
 namespace vexo::backend {
 
 namespace {
 
 constexpr std::size_t kMaxIdleConnections = 64;
 
-// Sets the display name unless another player holds it; frees the player's old name.
+// Sets the display name (ARGV[2]) unless another player holds its key
+// (ARGV[3]); frees the key of the player's old name.
 constexpr const char* kSetNameScript =
-    "local owner = redis.call('HGET', KEYS[1], ARGV[2])\n"
+    "local owner = redis.call('HGET', KEYS[1], ARGV[3])\n"
     "if owner and owner ~= ARGV[1] then return 0 end\n"
-    "local old = redis.call('HGET', KEYS[2], 'name')\n"
-    "if old and old ~= ARGV[2] then redis.call('HDEL', KEYS[1], old) end\n"
-    "redis.call('HSET', KEYS[1], ARGV[2], ARGV[1])\n"
-    "redis.call('HSET', KEYS[2], 'name', ARGV[2])\n"
+    "local old = redis.call('HGET', KEYS[2], 'namekey')\n"
+    "if old and old ~= ARGV[3] then redis.call('HDEL', KEYS[1], old) end\n"
+    "redis.call('HSET', KEYS[1], ARGV[3], ARGV[1])\n"
+    "redis.call('HSET', KEYS[2], 'name', ARGV[2], 'namekey', ARGV[3])\n"
     "return 1\n";
 
 struct ReplyDeleter {
@@ -175,7 +178,8 @@ std::optional<std::string> RedisLeaderboardStore::DisplayNameOf(const std::strin
 
 bool RedisLeaderboardStore::SetDisplayName(const std::string& playerId, const std::string& name) {
   Connection redis(*this);
-  Reply reply = redis.Command({"EVAL", kSetNameScript, "2", "vexo:names", PlayerKey(playerId), playerId, name});
+  Reply reply = redis.Command(
+      {"EVAL", kSetNameScript, "2", "vexo:name-keys", PlayerKey(playerId), playerId, name, DisplayNameKey(name)});
   return reply->type == REDIS_REPLY_INTEGER && reply->integer == 1;
 }
 

@@ -4,8 +4,8 @@
 // player, a name index hash, and tickets as keys that expire by themselves.
 //
 //   vexo:cred:<credential digest>  -> player id
-//   vexo:player:<id>               -> hash {name}
-//   vexo:names                     -> hash {display name -> player id}
+//   vexo:player:<id>               -> hash {name, namekey}
+//   vexo:name-keys                 -> hash {name key (DisplayNameKey) -> player id}
 //   vexo:ticket:<ticket digest>    -> "<expiry ms>:<player id>", PX lifetime
 //   vexo:board:<statistic>         -> sorted set {player id: value}
 //

@@ -1,14 +1,29 @@
 // vexo-backend: the leaderboard service. See README, "The leaderboard service".
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 
 #include "game/services/protocol/LeaderboardService.h"
 #include "game/services/protocol/SqliteLeaderboardStore.h"
+#include "game/services/protocol/StageBoards.h"
 #include "server/HttpServer.h"
 #include "server/RedisLeaderboardStore.h"
 #include "server/ServerLog.h"
+
+namespace {
+// The game's own stage catalogue: $VEXO_ASSETS, else ./assets, else the source tree's.
+std::string DefaultCatalogue() {
+  namespace fs = std::filesystem;
+  const fs::path inData = fs::path("data") / "level_list.json";
+  if (const char* assets = std::getenv("VEXO_ASSETS")) return (fs::path(assets) / inData).string();
+  std::error_code ec;
+  if (fs::is_regular_file(fs::path("assets") / inData, ec)) return (fs::path("assets") / inData).string();
+  return (fs::path(VEXO_DEFAULT_ASSETS) / inData).string();
+}
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace vexo::backend;
@@ -17,6 +32,7 @@ int main(int argc, char** argv) {
   std::string redis;
   std::string db = "vexo-backend.db";
   std::string logFile;
+  std::string catalogue = DefaultCatalogue();
   double ticketSeconds = 24 * 3600;
   bool quiet = false;
   int port = -1;
@@ -55,6 +71,8 @@ int main(int argc, char** argv) {
       ->check(CLI::PositiveNumber)
       ->capture_default_str();
   app.add_option("--title-id", service.titleId, "the title id logins must name")->capture_default_str();
+  app.add_option("--catalogue", catalogue, "the game's stage catalogue: its stages are the boards")
+      ->capture_default_str();
   app.add_option("--log", logFile, "append the log here instead of standard error");
   app.add_flag("--quiet", quiet, "no line per request");
   CLI11_PARSE(app, argc, argv);
@@ -74,6 +92,7 @@ int main(int argc, char** argv) {
   }
   ServerLog log(out, !quiet);
   try {
+    service.boards = std::make_shared<const StageBoards>(StageBoards::FromCatalogue(catalogue));
     std::unique_ptr<LeaderboardStore> store;
     if (!redis.empty()) {
       store = std::make_unique<RedisLeaderboardStore>(redis);

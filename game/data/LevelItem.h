@@ -21,6 +21,9 @@ struct LevelItem {
   AssetLink<Sprite> minimap;
   std::array<int, 4> clearReward{};   // gems per crown grade
   std::vector<float> timeLimits;      // ascending lap-time thresholds, at most 3
+  // No car can lap the stage faster: the leaderboard service refuses quicker
+  // times. 0 (absent) for a stage without a board (the tutorial).
+  float minLapSeconds = 0;
 
   static void Reflect(FieldTable<LevelItem>& t) {
     t.Field("tutorial", &LevelItem::tutorial)
@@ -30,7 +33,8 @@ struct LevelItem {
         .Field("sceneName", &LevelItem::sceneName)
         .Field("minimap", &LevelItem::minimap)
         .Field("clearReward", &LevelItem::clearReward)
-        .Field("timeLimits", &LevelItem::timeLimits);
+        .Field("timeLimits", &LevelItem::timeLimits)
+        .Field("minLapSeconds", &LevelItem::minLapSeconds);
   }
 };
 

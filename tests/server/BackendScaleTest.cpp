@@ -60,7 +60,7 @@ TEST(BackendScaleTest, TwoProcessesOnOneRedisShowTheSameBoardAsOne) {
     viaB.back().login = viaA[size_t(i)].login;
   }
   const int values[6][3] = {{-5000, -4000, -4500}, {-3000, -3500, -2500}, {-15000, -14000, -14500},
-                            {-4100, -4100, -4200}, {-2600, -2700, -2650}, {-15900, -100, -15800}};
+                            {-4100, -4100, -4200}, {-2600, -2700, -2650}, {-15900, -1100, -15800}};
   for (int round = 0; round < 3; ++round) {
     for (int i = 0; i < 6; ++i) {
       Device& device = (round + i) % 2 ? viaA[size_t(i)] : viaB[size_t(i)];
@@ -80,7 +80,7 @@ TEST(BackendScaleTest, TwoProcessesOnOneRedisShowTheSameBoardAsOne) {
     bestA.push_back(fromA[k].statValue);
     bestOne.push_back(fromOne[k].statValue);
   }
-  EXPECT_EQ(bestA, (std::vector<int>{-100, -2500, -2600, -4000, -4100, -14000}));
+  EXPECT_EQ(bestA, (std::vector<int>{-1100, -2500, -2600, -4000, -4100, -14000}));
   EXPECT_EQ(bestA, bestOne);
 }
 

@@ -122,6 +122,106 @@ TEST_P(BackendServerTest, ForgedRequestsAreRefusedOverHttp) {
   EXPECT_TRUE(server->process().running());
 }
 
+// Scores only for the catalogue's stages, no faster than a stage allows, and
+// read exactly as sent. The warm-up straight (board 1) allows 1.20 s, Snowfield
+// Dash (board 2) 10.00 s; the tutorial (0) has no board.
+TEST_P(BackendServerTest, ForgedScoresAreRefused) {
+  backend::LoginAnswer player = Login("forged-score-credential-01");
+  struct Case {
+    const char* what;
+    std::string path;
+    std::string body;
+    int status;
+  };
+  const auto stat = [](const std::string& board, const std::string& value) {
+    return R"({"statistics":[{"name":")" + board + R"(","value":)" + value + "}]}";
+  };
+  const Case cases[] = {
+      {"a hundredth of a second", backend::kStatisticsPath, stat("Stage1Leaderboard", "-1"), 400},
+      {"just under the floor", backend::kStatisticsPath, stat("Stage2Leaderboard", "-999"), 400},
+      {"the tutorial", backend::kStatisticsPath, stat("Stage0Leaderboard", "-3000"), 400},
+      {"a stage past the catalogue", backend::kStatisticsPath, stat("Stage10Leaderboard", "-3000"), 400},
+      {"a million boards", backend::kStatisticsPath, stat("Stage999999Leaderboard", "-3000"), 400},
+      {"2^64 - 1 (is -1 when wrapped)", backend::kStatisticsPath, stat("Stage1Leaderboard", "18446744073709551615"),
+       400},
+      {"a NUL and garbage after the JSON", backend::kStatisticsPath,
+       stat("Stage1Leaderboard", "-3000") + std::string(1, '\0') + "garbage", 400},
+      {"reading a board of no stage", backend::kLeaderboardPath,
+       R"({"statisticName":"Stage999999Leaderboard","startPosition":0,"maxResultsCount":50})", 400},
+      {"the floor itself", backend::kStatisticsPath, stat("Stage2Leaderboard", "-1000"), 200},
+      {"a plain lap", backend::kStatisticsPath, stat("Stage1Leaderboard", "-3000"), 200},
+  };
+  for (const Case& c : cases) {
+    const backend::WireResponse r = Send(c.path, c.body, player.ticket);
+    EXPECT_EQ(r.status, c.status) << c.what << ": " << r.body;
+    if (c.status == 400) {
+      EXPECT_NE(backend::DecodeError(r).message, "") << c.what;
+    }
+  }
+  auto board = backend::Decode<backend::LeaderboardAnswer>(
+      Send(backend::kLeaderboardPath, backend::Encode(backend::LeaderboardRequest{"Stage1Leaderboard", 0, 50}),
+           player.ticket)
+          .body);
+  ASSERT_TRUE(board);
+  ASSERT_EQ(board->leaderboard.size(), 1u);
+  EXPECT_EQ(board->leaderboard[0].statValue, -3000) << "no forged value took first place";
+}
+
+// Names are kept NFC and trimmed; invisible, direction-changing and non-text
+// names are refused; look-alikes of a taken name are taken.
+TEST_P(BackendServerTest, DisplayNamesAreNormalisedAndLookAlikesAreTaken) {
+  std::vector<backend::LoginAnswer> holders;
+  for (const char* name : {"UniqueName1", "Alice", "Jos\u00E9"}) {
+    holders.push_back(Login(std::string("name-holder-credential-") + name));
+    ASSERT_EQ(
+        Send(backend::kDisplayNamePath, backend::Encode(backend::DisplayNameRequest{name}), holders.back().ticket).status,
+        200)
+        << name;
+  }
+  struct Case {
+    const char* what;
+    std::string name;
+    int status;
+    std::string stored;  // the answer's name when taken
+  };
+  const Case cases[] = {
+      {"a zero-width space alone", "\u200B", 400, ""},
+      {"a single space", " ", 400, ""},
+      {"a byte-order mark alone", "\uFEFF", 400, ""},
+      {"a Hangul filler alone", "\u3164", 400, ""},
+      {"a right-to-left override", "abc\u202Edef", 400, ""},
+      {"a noncharacter", "name\uFFFF", 400, ""},
+      {"another case", "uniquename1", 409, ""},
+      {"a trailing space", "Alice ", 409, ""},
+      {"the decomposed form", "Jose\u0301", 409, ""},
+      {"a Cyrillic A", "\u0410lice", 409, ""},
+      {"full-width letters", "\uFF21\uFF4C\uFF49\uFF43\uFF45", 409, ""},
+      {"a zero-width space inside", "Al\u200Bice", 409, ""},
+      {"rn for m", "UniqueNarne1", 409, ""},
+      {"spaces around", "  Bob  ", 200, "Bob"},
+      {"a decomposed new name", "Zoe\u0308", 200, "Zo\u00EB"},
+  };
+  backend::LoginAnswer other = Login("name-taker-credential-001");
+  for (const Case& c : cases) {
+    const backend::WireResponse r =
+        Send(backend::kDisplayNamePath, backend::Encode(backend::DisplayNameRequest{c.name}), other.ticket);
+    EXPECT_EQ(r.status, c.status) << c.what << ": " << r.body;
+    if (c.status == 200) {
+      EXPECT_EQ(backend::Decode<backend::DisplayNameAnswer>(r.body).value_or(backend::DisplayNameAnswer{}).displayName,
+                c.stored)
+          << c.what;
+    } else {
+      const backend::ErrorAnswer error = backend::DecodeError(r);
+      EXPECT_EQ(error.code, c.status == 409 ? backend::kNameNotAvailable : backend::kInvalidDisplayName) << c.what;
+      EXPECT_FALSE(error.message.empty()) << "the popup shows why";
+    }
+  }
+  // A holder may change the case of its own name.
+  EXPECT_EQ(
+      Send(backend::kDisplayNamePath, backend::Encode(backend::DisplayNameRequest{"ALICE"}), holders[1].ticket).status,
+      200);
+}
+
 TEST_P(BackendServerTest, TheLogHoldsNoTicketOrCredential) {
   BackendManager* manager = OpenManager();
   LogIn(manager);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <memory>
 #include <optional>
@@ -186,6 +187,28 @@ TEST_P(ServiceCoreTest, NamesWithMetacharactersArePlainText) {
   ASSERT_EQ(rows.size(), 4u);
   for (int k = 0; k < 4; ++k) EXPECT_EQ(rows[size_t(k)].displayName, names[k]);
   EXPECT_EQ(Login("device-credential-meta-0000").displayName, names[0]) << "the players table is still there";
+}
+
+// A boards file from before name keys: the keys are added on opening, so an
+// old name still guards its look-alikes.
+TEST(SqliteStoreTest, AnOlderFileGetsTheKeysOfItsNames) {
+  TempDir dir("old-boards");
+  const auto file = dir.path() / "boards.db";
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "CREATE TABLE players(player_id TEXT PRIMARY KEY, credential TEXT NOT NULL UNIQUE,"
+                         " display_name TEXT UNIQUE);"
+                         "INSERT INTO players VALUES('p1', 'c1', 'Alice'), ('p2', 'c2', NULL);",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  SqliteLeaderboardStore store(file);
+  EXPECT_FALSE(store.SetDisplayName("p2", "alice"));
+  EXPECT_TRUE(store.SetDisplayName("p2", "Bob"));
+  EXPECT_EQ(store.DisplayNameOf("p1"), "Alice");
+  SqliteLeaderboardStore again(file);  // opening once more changes nothing
+  EXPECT_FALSE(again.SetDisplayName("p1", "BOB"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, ServiceCoreTest, ::testing::Values(StoreKind::Sqlite, StoreKind::Redis), StoreKindName());

@@ -35,6 +35,10 @@ std::optional<std::string> OptionalString(const json& object, const char* name) 
 int Int(const json& object, const char* name) {
   const json& v = Field(object, name);
   if (!v.is_number_integer()) throw ShapeError{std::string("field '") + name + "' is not a whole number"};
+  // Read unsigned as unsigned: 2^64 - 1 must not come back as -1.
+  if (v.is_number_unsigned() && v.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<int>::max())) {
+    throw ShapeError{std::string("field '") + name + "' is out of range"};
+  }
   const auto wide = v.get<std::int64_t>();
   if (wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max()) {
     throw ShapeError{std::string("field '") + name + "' is out of range"};
@@ -144,6 +148,11 @@ std::string Encode(const T& message) {
 
 template <typename T>
 std::optional<T> Decode(std::string_view body, std::string* error) {
+  // The JSON reader takes a NUL for the end of the text: whatever followed it would go unread.
+  if (body.find('\0') != std::string_view::npos) {
+    if (error) *error = "body is not a JSON object";
+    return std::nullopt;
+  }
   json j = json::parse(body.begin(), body.end(), nullptr, false);
   if (j.is_discarded() || !j.is_object()) {
     if (error) *error = "body is not a JSON object";

@@ -52,6 +52,7 @@ struct WireRequest {
   std::string path;
   std::string body;
   std::string ticket;  // from the Authorization header; empty when absent
+  std::string remote;  // the client's address; empty inside the game
 };
 struct WireResponse {
   int status = 0;

@@ -1,5 +1,7 @@
 #include "game/services/protocol/BackendRules.h"
 
+#include "game/services/protocol/DisplayNames.h"
+
 #include <charconv>
 #include <cstdint>
 #include <random>
@@ -30,37 +32,7 @@ bool IsLapTimeScore(int value) {
   return (v % 10000) / 100 < 60;
 }
 
-bool IsAcceptableDisplayName(std::string_view name) {
-  int codePoints = 0;
-  for (size_t i = 0; i < name.size();) {
-    const auto lead = static_cast<unsigned char>(name[i]);
-    std::uint32_t cp = 0;
-    size_t length = 0;
-    if (lead < 0x80) {
-      cp = lead, length = 1;
-    } else if ((lead & 0xE0) == 0xC0) {
-      cp = lead & 0x1F, length = 2;
-    } else if ((lead & 0xF0) == 0xE0) {
-      cp = lead & 0x0F, length = 3;
-    } else if ((lead & 0xF8) == 0xF0) {
-      cp = lead & 0x07, length = 4;
-    } else {
-      return false;
-    }
-    if (i + length > name.size()) return false;
-    for (size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(name[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (next & 0x3F);
-    }
-    static constexpr std::uint32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kMinimum[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return false;
-    i += length;
-    if (++codePoints > kMaxDisplayNameCodePoints) return false;
-  }
-  return codePoints > 0;
-}
+bool IsAcceptableDisplayName(std::string_view name) { return NormalizeDisplayName(name).has_value(); }
 
 std::string RandomHex(std::size_t bytes) {
   thread_local std::random_device device;

@@ -18,8 +18,8 @@ std::optional<int> StageOfStatisticName(std::string_view name);
 // (cc is 0..99 by construction). Zero or positive values are no lap time.
 bool IsLapTimeScore(int value);
 
-// 1..32 code points of valid UTF-8 without control characters. Anything else
-// (quotes, markup, SQL) is plain text to the service.
+// A name the service takes (see DisplayNames.h for the rules and the form it
+// keeps). Anything else (quotes, markup, SQL) is plain text to the service.
 bool IsAcceptableDisplayName(std::string_view name);
 
 // A random token of `bytes` bytes from the kernel's generator, as lowercase hex.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/services/protocol/BackendRules.h"
+#include "game/services/protocol/DisplayNames.h"
 
 namespace vexo::backend {
 
@@ -133,15 +134,18 @@ WireResponse LeaderboardService::UpdateDisplayName(const std::string& playerId, 
                                                    RequestOutcome& outcome) {
   auto update = Parse<DisplayNameRequest>(request, outcome);
   if (!update) return Error(400, kInvalidRequest, outcome.detail);
-  if (!IsAcceptableDisplayName(update->displayName)) {
+  std::string why;
+  const auto name = NormalizeDisplayName(update->displayName, &why);
+  if (!name) {
     outcome.errorCode = kInvalidDisplayName;
-    return Error(400, kInvalidDisplayName, "a display name is 1 to 32 characters without control characters");
+    outcome.detail = why;
+    return Error(400, kInvalidDisplayName, why);
   }
-  if (!store_.SetDisplayName(playerId, update->displayName)) {
+  if (!store_.SetDisplayName(playerId, name->text)) {
     outcome.errorCode = kNameNotAvailable;
     return Error(409, kNameNotAvailable, "that display name is taken");
   }
-  return Ok(Encode(DisplayNameAnswer{update->displayName}));
+  return Ok(Encode(DisplayNameAnswer{name->text}));
 }
 
 WireResponse LeaderboardService::UpdateStatistics(const std::string& playerId, const WireRequest& request,
@@ -150,6 +154,13 @@ WireResponse LeaderboardService::UpdateStatistics(const std::string& playerId, c
   if (!update) return Error(400, kInvalidRequest, outcome.detail);
   // Checked as a whole first: a refused request changes nothing.
   for (const auto& statistic : update->statistics) {
+    if (options_.boards) {
+      if (auto refusal = options_.boards->Refusal(statistic.name, statistic.value)) {
+        outcome.errorCode = kInvalidStatistic;
+        outcome.detail = *refusal;
+        return Error(400, kInvalidStatistic, *refusal);
+      }
+    }
     if (!IsStageStatisticName(statistic.name)) {
       outcome.errorCode = kInvalidStatistic;
       return Error(400, kInvalidStatistic, "unknown statistic");
@@ -166,7 +177,8 @@ WireResponse LeaderboardService::UpdateStatistics(const std::string& playerId, c
 WireResponse LeaderboardService::GetLeaderboard(const WireRequest& request, RequestOutcome& outcome) {
   auto query = Parse<LeaderboardRequest>(request, outcome);
   if (!query) return Error(400, kInvalidRequest, outcome.detail);
-  if (!IsStageStatisticName(query->statisticName)) {
+  if (!IsStageStatisticName(query->statisticName) ||
+      (options_.boards && options_.boards->UnknownBoard(query->statisticName))) {
     outcome.errorCode = kInvalidStatistic;
     return Error(400, kInvalidStatistic, "unknown statistic");
   }

@@ -6,12 +6,14 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 
 #include "game/services/protocol/BackendProtocol.h"
 #include "game/services/protocol/LeaderboardStore.h"
+#include "game/services/protocol/StageBoards.h"
 
 namespace vexo::backend {
 
@@ -21,6 +23,9 @@ struct ServiceOptions {
   double ratePerSecond = 0;                     // per ticket; 0 turns the limit off
   double rateBurst = 0;                         // requests allowed at once (at least 1)
   std::function<std::int64_t()> nowMs;          // wall-clock ms; default: the system clock
+  // The catalogue's boards and their floors; null takes any "Stage{n}Leaderboard"
+  // (the game's embedded service, which only the game itself talks to).
+  std::shared_ptr<const StageBoards> boards;
 };
 
 // What one request did, for the caller's log line. Never holds a secret.

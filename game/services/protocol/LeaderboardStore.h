@@ -37,7 +37,8 @@ class LeaderboardStore {
   virtual std::optional<StoredPlayer> FindOrCreatePlayer(const std::string& credentialDigest,
                                                          const std::string& newPlayerId, bool create) = 0;
   virtual std::optional<std::string> DisplayNameOf(const std::string& playerId) = 0;
-  // False (and nothing changed) when another player holds `name`.
+  // False (and nothing changed) when another player holds `name` or a name of
+  // the same key (DisplayNameKey). `name` is in its stored form (NormalizeDisplayName).
   virtual bool SetDisplayName(const std::string& playerId, const std::string& name) = 0;
 
   // A ticket valid from `nowMs` for `lifetimeMs` (wall-clock milliseconds: shared by every process).

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "game/services/protocol/DisplayNames.h"
+
 namespace vexo::backend {
 
 // A prepared statement with bound parameters, finalised when it goes out of scope.
@@ -66,6 +68,7 @@ SqliteLeaderboardStore::SqliteLeaderboardStore(const std::filesystem::path& file
     Exec("CREATE TABLE IF NOT EXISTS scores(board TEXT NOT NULL, player_id TEXT NOT NULL, value INTEGER NOT NULL,"
          " PRIMARY KEY(board, player_id))");
     Exec("CREATE INDEX IF NOT EXISTS scores_rank ON scores(board, value DESC, player_id DESC)");
+    AddNameKeys();
   } catch (...) {
     sqlite3_close(db_);
     db_ = nullptr;
@@ -74,6 +77,37 @@ SqliteLeaderboardStore::SqliteLeaderboardStore(const std::filesystem::path& file
 }
 
 SqliteLeaderboardStore::~SqliteLeaderboardStore() { sqlite3_close(db_); }
+
+// Names are unique by their key (DisplayNames.h). A file from before keys gets
+// the column, and each named player the key of its name; of two old names
+// with one key the first keeps the key, the other keeps its name unguarded.
+void SqliteLeaderboardStore::AddNameKeys() {
+  sqlite3_stmt* probe = nullptr;
+  const bool hasColumn = sqlite3_prepare_v2(db_, "SELECT name_key FROM players LIMIT 0", -1, &probe, nullptr) == SQLITE_OK;
+  sqlite3_finalize(probe);
+  if (hasColumn) {
+    Exec("CREATE UNIQUE INDEX IF NOT EXISTS players_name_key ON players(name_key)");
+    return;
+  }
+  Exec("BEGIN IMMEDIATE");
+  try {
+    Exec("ALTER TABLE players ADD COLUMN name_key TEXT");
+    Exec("CREATE UNIQUE INDEX IF NOT EXISTS players_name_key ON players(name_key)");
+    std::vector<std::pair<std::string, std::string>> named;
+    {
+      Statement select(*this, "SELECT player_id, display_name FROM players WHERE display_name IS NOT NULL");
+      while (select.Step()) named.emplace_back(select.Text(0), select.Text(1));
+    }
+    for (const auto& [player, name] : named) {
+      Statement update(*this, "UPDATE players SET name_key = ?1 WHERE player_id = ?2");
+      update.Bind(1, DisplayNameKey(name)).Bind(2, player).Step();
+    }
+    Exec("COMMIT");
+  } catch (...) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
 
 void SqliteLeaderboardStore::Exec(const char* sql) {
   Statement statement(*this, sql);
@@ -116,8 +150,8 @@ std::optional<std::string> SqliteLeaderboardStore::DisplayNameOf(const std::stri
 
 bool SqliteLeaderboardStore::SetDisplayName(const std::string& playerId, const std::string& name) {
   std::lock_guard lock(mutex_);
-  Statement update(*this, "UPDATE players SET display_name = ?1 WHERE player_id = ?2");
-  update.Bind(1, name).Bind(2, playerId).Step();
+  Statement update(*this, "UPDATE players SET display_name = ?1, name_key = ?3 WHERE player_id = ?2");
+  update.Bind(1, name).Bind(2, playerId).Bind(3, DisplayNameKey(name)).Step();
   return !update.violatedConstraint();
 }
 

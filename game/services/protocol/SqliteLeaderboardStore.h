@@ -31,6 +31,7 @@ class SqliteLeaderboardStore final : public LeaderboardStore {
  private:
   class Statement;
   void Exec(const char* sql);
+  void AddNameKeys();
   [[noreturn]] void Fail(const std::string& what) const;
 
   std::filesystem::path path_;
