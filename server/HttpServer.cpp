@@ -4,12 +4,15 @@
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <csignal>
+#include <mutex>
 #include <optional>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "game/services/protocol/LeaderboardService.h"
@@ -30,27 +33,34 @@ constexpr std::uint32_t kHeaderLimit = 8 * 1024;
 struct HttpServer::Impl {
   Impl(LeaderboardService& s, ServerLog& l, HttpServerOptions o) : service(s), log(l), options(std::move(o)) {}
   void Accept();
+  // Counts a connection of `address` in; false (nothing counted) past a cap.
+  bool Admit(const std::string& address);
+  void Leave(const std::string& address);
+  void Tick();
+  void LogRefusals();
 
   LeaderboardService& service;
   ServerLog& log;
   HttpServerOptions options;
   // Before io: sessions still queued in io count themselves down when io is destroyed.
-  std::atomic<int> connections{0};
+  std::mutex connectionsMutex;
+  int connections = 0;
+  std::unordered_map<std::string, int> perAddress;
+  std::atomic<long> refusedOverCap{0}, refusedOverAddressCap{0};
+  Clock::time_point nextSweep = Clock::now();
   net::io_context io;
   tcp::acceptor acceptor{io};
+  net::steady_timer ticker{io};
 };
 
 namespace {
 
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(tcp::socket socket, HttpServer::Impl& server) : stream_(std::move(socket)), server_(server) {
-    ++server_.connections;
-    beast::error_code ec;
-    auto endpoint = stream_.socket().remote_endpoint(ec);
-    if (!ec) remote_ = endpoint.address().to_string();
-  }
-  ~Session() { --server_.connections; }
+  // `remote` was admitted (HttpServer::Impl::Admit) and is let go when the session ends.
+  Session(tcp::socket socket, HttpServer::Impl& server, std::string remote)
+      : stream_(std::move(socket)), server_(server), remote_(std::move(remote)) {}
+  ~Session() { server_.Leave(remote_); }
 
   void Start() {
     net::dispatch(stream_.get_executor(), beast::bind_front_handler(&Session::ReadHeader, shared_from_this()));
@@ -84,7 +94,7 @@ class Session : public std::enable_shared_from_this<Session> {
       outcome.errorCode = kMethodNotAllowed;
       response = LeaderboardService::Error(405, kMethodNotAllowed, "requests are POSTed");
     } else {
-      response = server_.service.Handle(WireRequest{path, request.body(), TicketOf(request)}, &outcome);
+      response = server_.service.Handle(WireRequest{path, request.body(), TicketOf(request), remote_}, &outcome);
     }
     Reply(std::move(response), request.keep_alive(), path, outcome);
   }
@@ -172,16 +182,74 @@ void HttpServer::Impl::Accept() {
   acceptor.async_accept(net::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
     if (!acceptor.is_open()) return;
     if (!ec) {
-      if (connections.load() >= options.maxConnections) {
-        log.Note("warning", "connection-cap", "a connection was closed: " + std::to_string(options.maxConnections) +
-                                                  " connections are open");
-        beast::error_code ignored;
-        socket.close(ignored);
+      beast::error_code ignored;
+      auto endpoint = socket.remote_endpoint(ignored);
+      std::string remote = ignored ? std::string() : endpoint.address().to_string();
+      if (Admit(remote)) {
+        std::make_shared<Session>(std::move(socket), *this, std::move(remote))->Start();
       } else {
-        std::make_shared<Session>(std::move(socket), *this)->Start();
+        socket.close(ignored);
       }
     }
     Accept();
+  });
+}
+
+bool HttpServer::Impl::Admit(const std::string& address) {
+  std::lock_guard lock(connectionsMutex);
+  if (connections >= options.maxConnections) {
+    ++refusedOverCap;
+    return false;
+  }
+  int& mine = perAddress[address];
+  if (mine >= options.maxConnectionsPerAddress) {
+    ++refusedOverAddressCap;
+    return false;
+  }
+  ++mine;
+  ++connections;
+  return true;
+}
+
+void HttpServer::Impl::Leave(const std::string& address) {
+  std::lock_guard lock(connectionsMutex);
+  --connections;
+  auto it = perAddress.find(address);
+  if (it != perAddress.end() && --it->second <= 0) perAddress.erase(it);
+}
+
+// One line per interval for all the connections refused in it, however many.
+void HttpServer::Impl::LogRefusals() {
+  const long overCap = refusedOverCap.exchange(0), overAddress = refusedOverAddressCap.exchange(0);
+  if (overCap > 0) {
+    log.Note("warning", "connection-cap",
+             std::to_string(overCap) + " connections closed at once: " + std::to_string(options.maxConnections) +
+                 " connections were open");
+  }
+  if (overAddress > 0) {
+    log.Note("warning", "address-connection-cap",
+             std::to_string(overAddress) + " connections closed at once: their address had " +
+                 std::to_string(options.maxConnectionsPerAddress) + " open");
+  }
+}
+
+void HttpServer::Impl::Tick() {
+  const auto step = std::min(options.refusalLogInterval, options.sweepInterval);
+  ticker.expires_after(step);
+  ticker.async_wait([this](beast::error_code ec) {
+    if (ec) return;
+    LogRefusals();
+    if (Clock::now() >= nextSweep) {
+      nextSweep = Clock::now() + options.sweepInterval;
+      try {
+        if (const std::size_t swept = service.SweepExpiredTickets()) {
+          log.Note("info", "tickets-swept", std::to_string(swept) + " expired tickets dropped");
+        }
+      } catch (const std::exception& e) {
+        log.Note("warning", "tickets-swept", std::string("expired tickets stay until the next sweep: ") + e.what());
+      }
+    }
+    Tick();
   });
 }
 
@@ -210,6 +278,8 @@ void HttpServer::Run(bool handleSignals) {
     });
   }
   impl_->Accept();
+  impl_->nextSweep = Clock::now() + impl_->options.sweepInterval;
+  impl_->Tick();
   std::vector<std::thread> threads;
   for (int i = 1; i < std::max(1, impl_->options.threads); ++i) threads.emplace_back([this] { impl_->io.run(); });
   impl_->io.run();
@@ -220,6 +290,8 @@ void HttpServer::Stop() {
   net::post(impl_->io, [this] {
     beast::error_code ignored;
     impl_->acceptor.close(ignored);
+    impl_->ticker.cancel();
+    impl_->LogRefusals();
     impl_->io.stop();
   });
 }

@@ -1,7 +1,9 @@
 #pragma once
 // vexo-backend's HTTP front: Boost.Beast on Asio, a few threads, keep-alive
 // connections. Bodies over 16 KB are refused (chunked ones too), slow headers
-// and bodies time out, connections past the cap are closed at once.
+// and bodies time out, connections past the cap (in all, or of one address)
+// are closed at once and counted in one log line every `refusalLogInterval`.
+// A timer drops expired tickets every `sweepInterval`.
 // Beast stays inside HttpServer.cpp: this header is all other code sees.
 #include <chrono>
 #include <cstdint>
@@ -18,6 +20,9 @@ struct HttpServerOptions {
   std::uint16_t port = 0;  // 0 takes a free port (see Listen)
   int threads = 4;
   int maxConnections = 1024;
+  int maxConnectionsPerAddress = 64;
+  std::chrono::milliseconds refusalLogInterval{10000};
+  std::chrono::milliseconds sweepInterval{60000};
   std::chrono::milliseconds headerTimeout{5000};  // the first request's header
   std::chrono::milliseconds bodyTimeout{10000};   // header end to body end
   std::chrono::milliseconds idleTimeout{30000};   // between requests on a kept connection

@@ -25,6 +25,15 @@ constexpr const char* kSetNameScript =
     "redis.call('HSET', KEYS[2], 'name', ARGV[2], 'namekey', ARGV[3])\n"
     "return 1\n";
 
+// Puts ticket KEYS[1] (value ARGV[1], PX ARGV[2]) for the player of hash
+// KEYS[2] and deletes the player's earlier ticket (digest ARGV[3] is the new one's).
+constexpr const char* kPutTicketScript =
+    "local old = redis.call('HGET', KEYS[2], 'ticket')\n"
+    "if old and old ~= ARGV[3] then redis.call('DEL', 'vexo:ticket:' .. old) end\n"
+    "redis.call('SET', KEYS[1], ARGV[1], 'PX', ARGV[2])\n"
+    "redis.call('HSET', KEYS[2], 'ticket', ARGV[3])\n"
+    "return 1\n";
+
 struct ReplyDeleter {
   void operator()(redisReply* reply) const { freeReplyObject(reply); }
 };
@@ -186,8 +195,9 @@ bool RedisLeaderboardStore::SetDisplayName(const std::string& playerId, const st
 void RedisLeaderboardStore::PutTicket(const std::string& ticketDigest, const std::string& playerId, std::int64_t nowMs,
                                       std::int64_t lifetimeMs) {
   Connection redis(*this);
-  redis.Command({"SET", "vexo:ticket:" + ticketDigest, std::to_string(nowMs + lifetimeMs) + ":" + playerId, "PX",
-                 std::to_string(std::max<std::int64_t>(lifetimeMs, 1))});
+  redis.Command({"EVAL", kPutTicketScript, "2", "vexo:ticket:" + ticketDigest, PlayerKey(playerId),
+                 std::to_string(nowMs + lifetimeMs) + ":" + playerId,
+                 std::to_string(std::max<std::int64_t>(lifetimeMs, 1)), ticketDigest});
 }
 
 std::optional<std::string> RedisLeaderboardStore::PlayerOfTicket(const std::string& ticketDigest, std::int64_t nowMs) {

@@ -4,7 +4,7 @@
 // player, a name index hash, and tickets as keys that expire by themselves.
 //
 //   vexo:cred:<credential digest>  -> player id
-//   vexo:player:<id>               -> hash {name, namekey}
+//   vexo:player:<id>               -> hash {name, namekey, ticket (digest of the live one)}
 //   vexo:name-keys                 -> hash {name key (DisplayNameKey) -> player id}
 //   vexo:ticket:<ticket digest>    -> "<expiry ms>:<player id>", PX lifetime
 //   vexo:board:<statistic>         -> sorted set {player id: value}
@@ -37,6 +37,7 @@ class RedisLeaderboardStore final : public LeaderboardStore {
   void PutTicket(const std::string& ticketDigest, const std::string& playerId, std::int64_t nowMs,
                  std::int64_t lifetimeMs) override;
   std::optional<std::string> PlayerOfTicket(const std::string& ticketDigest, std::int64_t nowMs) override;
+  std::size_t SweepExpiredTickets(std::int64_t) override { return 0; }  // they expire by themselves
   void SubmitBest(const std::string& board, const std::string& playerId, int value) override;
   std::vector<LeaderboardRow> Top(const std::string& board, int start, int count) override;
 

@@ -70,6 +70,31 @@ int main(int argc, char** argv) {
   app.add_option("--rate-burst", service.rateBurst, "requests per ticket allowed at once")
       ->check(CLI::PositiveNumber)
       ->capture_default_str();
+  service.loginsPerAddress = {10, 60};
+  service.loginsPerCredential = {0.2, 10};
+  service.accountsPerAddress = {1.0 / 60, 20};
+  const auto limitOptions = [&](const std::string& name, RateLimit& limit, const std::string& what) {
+    app.add_option("--" + name + "-rate", limit.perSecond, what + " per second (0: no limit)")
+        ->check(CLI::NonNegativeNumber)
+        ->capture_default_str();
+    app.add_option("--" + name + "-burst", limit.burst, what + " allowed at once")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+  };
+  limitOptions("address-login", service.loginsPerAddress, "logins from one address");
+  limitOptions("credential-login", service.loginsPerCredential, "logins with one device credential");
+  limitOptions("address-account", service.accountsPerAddress, "new accounts from one address");
+  app.add_option("--max-connections-per-address", http.maxConnectionsPerAddress, "open connections of one address at most")
+      ->check(CLI::Range(1, 100000))
+      ->capture_default_str();
+  double refusalLogSeconds = double(http.refusalLogInterval.count()) / 1000;
+  app.add_option("--refusal-log-seconds", refusalLogSeconds, "refused connections are logged as one count this often")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
+  double sweepSeconds = double(http.sweepInterval.count()) / 1000;
+  app.add_option("--sweep-seconds", sweepSeconds, "how often expired tickets are dropped")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
   app.add_option("--title-id", service.titleId, "the title id logins must name")->capture_default_str();
   app.add_option("--catalogue", catalogue, "the game's stage catalogue: its stages are the boards")
       ->capture_default_str();
@@ -78,6 +103,8 @@ int main(int argc, char** argv) {
   CLI11_PARSE(app, argc, argv);
   service.ticketLifetimeMs = std::int64_t(ticketSeconds * 1000);
   http.port = std::uint16_t(port);
+  http.sweepInterval = std::chrono::milliseconds(std::int64_t(sweepSeconds * 1000));
+  http.refusalLogInterval = std::chrono::milliseconds(std::int64_t(refusalLogSeconds * 1000));
   http.headerTimeout = std::chrono::milliseconds(headerMs);
   http.bodyTimeout = std::chrono::milliseconds(bodyMs);
   http.idleTimeout = std::chrono::milliseconds(idleMs);

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <sstream>
 
 #include <algorithm>
 #include <atomic>
@@ -152,7 +158,7 @@ TEST(BackendScaleTest, WithRedisStoppedUnderLoadErrorsComeFastAndServiceReturnsW
 
 TEST(BackendScaleTest, ConnectionsPastTheCapAndSlowHeadersAreClosed) {
   TempDir dir("limits");
-  BackendServer server(dir.path(), {"--max-connections", "2", "--header-timeout-ms", "300"});
+  BackendServer server(dir.path(), {"--max-connections", "2", "--header-timeout-ms", "300", "--refusal-log-seconds", "0.2"});
   const std::string ping = HttpPost(kLoginPath, "{}");
   int idle1 = ConnectLocal(server.port());
   int idle2 = ConnectLocal(server.port());
@@ -170,6 +176,88 @@ TEST(BackendScaleTest, ConnectionsPastTheCapAndSlowHeadersAreClosed) {
   close(idle1);
   close(idle2);
   EXPECT_FALSE(WaitForLine(server.logFile(), "\"connection-cap\"").empty());
+}
+
+// A connected socket to 127.0.0.1:port from another loopback address (-1 on failure).
+int ConnectFrom(const char* source, int port) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in from{};
+  from.sin_family = AF_INET;
+  inet_pton(AF_INET, source, &from.sin_addr);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(std::uint16_t(port));
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+      connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// One client holding hundreds of half-open connections, reopening each one
+// the server times out, takes its own share only: another client is served
+// throughout, and the refusals are counted in a few log lines, not one each.
+TEST(BackendScaleTest, AHalfOpenFloodFromOneAddressLeavesOthersServed) {
+  TempDir dir("flood");
+  BackendServer server(dir.path(), {"--max-connections", "256", "--header-timeout-ms", "300", "--refusal-log-seconds",
+                                    "1", "--quiet"});
+  std::atomic<bool> stop{false};
+  std::atomic<long> attempts{0};
+  std::thread flood([&] {
+    std::vector<int> open;
+    while (!stop.load()) {
+      // Reopen what the server closed, up to 400.
+      std::erase_if(open, [](int fd) {
+        char byte;
+        const ssize_t n = recv(fd, &byte, 1, MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+          close(fd);
+          return true;
+        }
+        return false;
+      });
+      while (open.size() < 400 && !stop.load()) {
+        const int fd = ConnectFrom("127.0.0.2", server.port());
+        if (fd < 0) break;
+        ++attempts;
+        (void)!write(fd, "POST /v1/login HTTP/1.1\r\nHost:", 30);  // a header that never ends
+        open.push_back(fd);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    for (int fd : open) close(fd);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  Device device(server.url(), "flood-bystander-credential");
+  ASSERT_FALSE(device.login.ticket.empty()) << ReadFile(server.logFile());
+  int served = 0;
+  const auto end = Clock::now() + std::chrono::milliseconds(1500);
+  while (Clock::now() < end) {
+    const TransportResult r = device.Call(kLeaderboardPath, Encode(LeaderboardRequest{"Stage1Leaderboard", 0, 50}));
+    EXPECT_EQ(r.response.status, 200) << r.error;
+    served += r.response.status == 200;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  stop = true;
+  flood.join();
+  EXPECT_GT(served, 20);
+  EXPECT_GT(attempts.load(), 400) << "the flood reopened what timed out";
+
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));  // the last count is written
+  std::istringstream lines(ReadFile(server.logFile()));
+  int refusalLines = 0;
+  long refused = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("\"address-connection-cap\"") == std::string::npos) continue;
+    ++refusalLines;
+    const auto at = line.find("\"message\":\"");
+    refused += std::stol(line.substr(at + 11));
+  }
+  EXPECT_GT(refused, 0);
+  EXPECT_LE(refusalLines, 5) << "about one line a second";
+  EXPECT_TRUE(server.process().running());
 }
 
 }  // namespace

@@ -222,6 +222,32 @@ TEST_P(BackendServerTest, DisplayNamesAreNormalisedAndLookAlikesAreTaken) {
       200);
 }
 
+// One address cannot make accounts without end, and a ticket dies with the
+// account's next login.
+TEST_P(BackendServerTest, LoginsAreLimitedAndANewLoginRevokesTheOldTicket) {
+  const backend::LoginAnswer first = Login("revoked-device-credential-1");
+  const backend::LoginAnswer second = Login("revoked-device-credential-1");
+  const std::string stats = backend::Encode(backend::StatisticsRequest{{{"Stage1Leaderboard", -3000}}});
+  EXPECT_EQ(Send(backend::kStatisticsPath, stats, first.ticket).status, 401);
+  EXPECT_EQ(Send(backend::kStatisticsPath, stats, second.ticket).status, 200);
+
+  int made = 0, limited = 0;
+  for (int i = 0; i < 300 && limited == 0; ++i) {
+    const int status =
+        Send(backend::kLoginPath,
+             backend::Encode(backend::LoginRequest{"flood-device-credential-" + std::to_string(i), "VEXO", true, true}))
+            .status;
+    (status == 200 ? made : limited)++;
+  }
+  EXPECT_EQ(limited, 1);
+  EXPECT_LT(made, 30) << "accounts from one address are limited";
+  EXPECT_EQ(Send(backend::kLoginPath,
+                 backend::Encode(backend::LoginRequest{"revoked-device-credential-1", "VEXO", true, true}))
+                .status,
+            200)
+      << "an existing account still logs in";
+}
+
 TEST_P(BackendServerTest, TheLogHoldsNoTicketOrCredential) {
   BackendManager* manager = OpenManager();
   LogIn(manager);

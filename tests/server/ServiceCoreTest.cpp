@@ -72,6 +72,8 @@ TEST_P(ServiceCoreTest, AccountsNamesAndBestScores) {
   EXPECT_EQ(again.playerId, first.playerId);
   EXPECT_FALSE(again.newlyCreated);
   EXPECT_NE(again.ticket, first.ticket);
+  EXPECT_EQ(Submit(first.ticket, "Stage1Leaderboard", -3000), 401) << "a new login revokes the old ticket";
+  first.ticket = again.ticket;
   LoginAnswer other = Login("device-credential-bbbb-0002");
   EXPECT_NE(other.playerId, first.playerId);
 
@@ -82,7 +84,9 @@ TEST_P(ServiceCoreTest, AccountsNamesAndBestScores) {
   // Renaming frees the old name for others.
   EXPECT_EQ(Call(kDisplayNamePath, Encode(DisplayNameRequest{"Alpha2"}), first.ticket).status, 200);
   EXPECT_EQ(Call(kDisplayNamePath, Encode(DisplayNameRequest{"Alpha"}), other.ticket).status, 200);
-  EXPECT_EQ(Login("device-credential-aaaa-0001").displayName, "Alpha2");
+  LoginAnswer third = Login("device-credential-aaaa-0001");
+  EXPECT_EQ(third.displayName, "Alpha2");
+  first.ticket = third.ticket;
 
   EXPECT_EQ(Submit(first.ticket, "Stage1Leaderboard", -3000), 200);
   EXPECT_EQ(Submit(first.ticket, "Stage1Leaderboard", -4000), 200);  // slower: kept out
@@ -168,6 +172,47 @@ TEST_P(ServiceCoreTest, EachTicketHasItsOwnRateLimit) {
   EXPECT_EQ(Submit(busy.ticket, "Stage1Leaderboard", -1000), 200);
   EXPECT_EQ(Submit(busy.ticket, "Stage1Leaderboard", -1000), 200);
   EXPECT_EQ(Submit(busy.ticket, "Stage1Leaderboard", -1000), 429);
+}
+
+TEST_P(ServiceCoreTest, LoginsAreLimitedByAddressAndCredentialAndEachAccountHasOneTicket) {
+  ServiceOptions options;
+  options.ticketLifetimeMs = 60'000;
+  options.loginsPerAddress = {1, 4};
+  options.loginsPerCredential = {1, 3};
+  options.accountsPerAddress = {0.1, 2};
+  options.nowMs = [this] { return now; };
+  LeaderboardService limited(*store, options);
+  const auto login = [&](const std::string& credential, const std::string& address) {
+    WireRequest request{kLoginPath, Encode(LoginRequest{credential, "VEXO", true, true}), "", address};
+    return limited.Handle(request).status;
+  };
+  struct Step {
+    const char* what;
+    const char* credential;
+    const char* address;
+    int status;
+  };
+  const Step steps[] = {
+      {"a first account", "device-credential-aaaa-0001", "10.0.0.1", 200},
+      {"a second account", "device-credential-bbbb-0002", "10.0.0.1", 200},
+      {"a third account from that address", "device-credential-cccc-0003", "10.0.0.1", 429},
+      {"an existing account from it", "device-credential-aaaa-0001", "10.0.0.1", 200},
+      {"a fifth login from it", "device-credential-bbbb-0002", "10.0.0.1", 429},
+      {"the third account elsewhere", "device-credential-cccc-0003", "10.0.0.2", 200},
+      {"one credential from a third address", "device-credential-aaaa-0001", "10.0.0.3", 200},
+      {"and a fourth", "device-credential-aaaa-0001", "10.0.0.4", 429},
+  };
+  for (const Step& step : steps) EXPECT_EQ(login(step.credential, step.address), step.status) << step.what;
+  now += 10'000;
+  EXPECT_EQ(login("device-credential-aaaa-0001", "10.0.0.4"), 200) << "the limits refill";
+
+  // However often an account logs in, it holds one ticket; expired ones go in one sweep.
+  now += 60'001;
+  const std::size_t swept = limited.SweepExpiredTickets();
+  if (GetParam() == StoreKind::Sqlite) {
+    EXPECT_EQ(swept, 3u);
+  }
+  EXPECT_EQ(limited.SweepExpiredTickets(), 0u);
 }
 
 TEST_P(ServiceCoreTest, NamesWithMetacharactersArePlainText) {

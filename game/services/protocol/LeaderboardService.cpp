@@ -11,7 +11,6 @@ namespace {
 constexpr std::size_t kPlayerIdBytes = 8;   // 16 hex digits
 constexpr std::size_t kTicketBytes = 32;    // 256 random bits
 constexpr std::size_t kMaxCredentialLength = 256;
-constexpr std::size_t kBucketsBeforeSweep = 100000;
 
 WireResponse Ok(std::string body) { return {200, std::move(body)}; }
 
@@ -28,9 +27,12 @@ std::optional<T> Parse(const WireRequest& request, RequestOutcome& outcome) {
 }  // namespace
 
 LeaderboardService::LeaderboardService(LeaderboardStore& store, ServiceOptions options)
-    : store_(store), options_(std::move(options)) {
-  options_.rateBurst = std::max(options_.rateBurst, 1.0);
-}
+    : store_(store),
+      options_(std::move(options)),
+      perTicket_({options_.ratePerSecond, options_.rateBurst}),
+      loginsPerAddress_(options_.loginsPerAddress),
+      loginsPerCredential_(options_.loginsPerCredential),
+      accountsPerAddress_(options_.accountsPerAddress) {}
 
 std::int64_t LeaderboardService::Now() const {
   if (options_.nowMs) return options_.nowMs();
@@ -42,25 +44,7 @@ WireResponse LeaderboardService::Error(int status, int code, const std::string& 
   return {status, Encode(ErrorAnswer{code, message})};
 }
 
-bool LeaderboardService::TakeToken(const std::string& ticketDigest) {
-  if (options_.ratePerSecond <= 0) return true;
-  const std::int64_t now = Now();
-  std::lock_guard lock(bucketsMutex_);
-  if (buckets_.size() > kBucketsBeforeSweep) {
-    // Buckets idle long enough to be full again carry no state worth keeping.
-    const auto refillMs = std::int64_t(1000.0 * options_.rateBurst / options_.ratePerSecond) + 1;
-    std::erase_if(buckets_, [&](const auto& entry) { return now - entry.second.lastMs > refillMs; });
-  }
-  auto [it, fresh] = buckets_.try_emplace(ticketDigest, Bucket{options_.rateBurst, now});
-  Bucket& bucket = it->second;
-  if (!fresh) {
-    bucket.tokens = std::min(options_.rateBurst, bucket.tokens + double(now - bucket.lastMs) * options_.ratePerSecond / 1000.0);
-    bucket.lastMs = now;
-  }
-  if (bucket.tokens < 1) return false;
-  bucket.tokens -= 1;
-  return true;
-}
+std::size_t LeaderboardService::SweepExpiredTickets() { return store_.SweepExpiredTickets(Now()); }
 
 WireResponse LeaderboardService::Handle(const WireRequest& request, RequestOutcome* outcomeOut) {
   RequestOutcome scratch;
@@ -89,7 +73,7 @@ WireResponse LeaderboardService::Handle(const WireRequest& request, RequestOutco
       return Error(401, kNotAuthenticated, "unknown or expired session ticket");
     }
     outcome.playerId = *playerId;
-    if (!TakeToken(ticketDigest)) {
+    if (!perTicket_.Take(ticketDigest, Now())) {
       outcome.errorCode = kRateLimited;
       return Error(429, kRateLimited, "too many requests");
     }
@@ -114,7 +98,23 @@ WireResponse LeaderboardService::Login(const WireRequest& request, RequestOutcom
     outcome.errorCode = kInvalidRequest;
     return Error(400, kInvalidRequest, "unknown title id");
   }
-  auto player = store_.FindOrCreatePlayer(Digest(login->credential), RandomHex(kPlayerIdBytes), login->createAccount);
+  const std::string credentialDigest = Digest(login->credential);
+  const std::int64_t now = Now();
+  const bool fromAddress = !request.remote.empty();
+  if ((fromAddress && !loginsPerAddress_.Take(request.remote, now)) ||
+      !loginsPerCredential_.Take(credentialDigest, now)) {
+    outcome.errorCode = kRateLimited;
+    return Error(429, kRateLimited, "too many logins; try again later");
+  }
+  // A new account only while the address may make one: else the login finds an existing one or is refused.
+  const bool mayCreate = !fromAddress || accountsPerAddress_.Has(request.remote, now);
+  auto player =
+      store_.FindOrCreatePlayer(credentialDigest, RandomHex(kPlayerIdBytes), login->createAccount && mayCreate);
+  if (!player && login->createAccount && !mayCreate) {
+    outcome.errorCode = kRateLimited;
+    return Error(429, kRateLimited, "too many new accounts from this address; try again later");
+  }
+  if (player && player->newlyCreated && fromAddress) accountsPerAddress_.Take(request.remote, now);
   if (!player) {
     outcome.errorCode = kNotAuthenticated;
     return Error(401, kNotAuthenticated, "no account for this device");
@@ -126,6 +126,7 @@ WireResponse LeaderboardService::Login(const WireRequest& request, RequestOutcom
   answer.newlyCreated = player->newlyCreated;
   answer.hasProfile = login->getPlayerProfile;
   answer.displayName = player->displayName;
+  // The account's earlier ticket, if any, stops working here.
   store_.PutTicket(Digest(answer.ticket), player->playerId, Now(), options_.ticketLifetimeMs);
   return Ok(Encode(answer));
 }

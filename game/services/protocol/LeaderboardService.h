@@ -7,12 +7,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <unordered_map>
 
 #include "game/services/protocol/BackendProtocol.h"
 #include "game/services/protocol/LeaderboardStore.h"
+#include "game/services/protocol/RateLimits.h"
 #include "game/services/protocol/StageBoards.h"
 
 namespace vexo::backend {
@@ -22,6 +21,11 @@ struct ServiceOptions {
   std::int64_t ticketLifetimeMs = 24 * 3600 * 1000;
   double ratePerSecond = 0;                     // per ticket; 0 turns the limit off
   double rateBurst = 0;                         // requests allowed at once (at least 1)
+  // Logins by client address and by credential, and new accounts by address
+  // (addresses only over HTTP: the embedded service has none). Off by default.
+  RateLimit loginsPerAddress;
+  RateLimit loginsPerCredential;
+  RateLimit accountsPerAddress;
   std::function<std::int64_t()> nowMs;          // wall-clock ms; default: the system clock
   // The catalogue's boards and their floors; null takes any "Stage{n}Leaderboard"
   // (the game's embedded service, which only the game itself talks to).
@@ -40,17 +44,14 @@ class LeaderboardService {
   explicit LeaderboardService(LeaderboardStore& store, ServiceOptions options = {});
 
   WireResponse Handle(const WireRequest& request, RequestOutcome* outcome = nullptr);
+  // Drops expired tickets from the store (on a timer); returns how many. Throws StoreUnavailable.
+  std::size_t SweepExpiredTickets();
 
   // An error answer in the protocol's shape.
   static WireResponse Error(int status, int code, const std::string& message);
 
  private:
-  struct Bucket {
-    double tokens = 0;
-    std::int64_t lastMs = 0;
-  };
   std::int64_t Now() const;
-  bool TakeToken(const std::string& ticketDigest);
   WireResponse Login(const WireRequest& request, RequestOutcome& outcome);
   WireResponse UpdateDisplayName(const std::string& playerId, const WireRequest& request, RequestOutcome& outcome);
   WireResponse UpdateStatistics(const std::string& playerId, const WireRequest& request, RequestOutcome& outcome);
@@ -58,8 +59,10 @@ class LeaderboardService {
 
   LeaderboardStore& store_;
   ServiceOptions options_;
-  std::mutex bucketsMutex_;
-  std::unordered_map<std::string, Bucket> buckets_;
+  RateLimiter perTicket_;
+  RateLimiter loginsPerAddress_;
+  RateLimiter loginsPerCredential_;
+  RateLimiter accountsPerAddress_;
 };
 
 }  // namespace vexo::backend

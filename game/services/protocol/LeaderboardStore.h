@@ -41,11 +41,15 @@ class LeaderboardStore {
   // the same key (DisplayNameKey). `name` is in its stored form (NormalizeDisplayName).
   virtual bool SetDisplayName(const std::string& playerId, const std::string& name) = 0;
 
-  // A ticket valid from `nowMs` for `lifetimeMs` (wall-clock milliseconds: shared by every process).
+  // A ticket valid from `nowMs` for `lifetimeMs` (wall-clock milliseconds:
+  // shared by every process). It replaces the player's earlier ticket: an
+  // account has one live ticket, so the table holds at most one per account.
   virtual void PutTicket(const std::string& ticketDigest, const std::string& playerId, std::int64_t nowMs,
                          std::int64_t lifetimeMs) = 0;
   // The player of a ticket that has not expired at `nowMs`.
   virtual std::optional<std::string> PlayerOfTicket(const std::string& ticketDigest, std::int64_t nowMs) = 0;
+  // Removes tickets expired at `nowMs`; returns how many (0 where tickets expire by themselves).
+  virtual std::size_t SweepExpiredTickets(std::int64_t nowMs) = 0;
 
   // Keeps the higher of the stored value and `value`.
   virtual void SubmitBest(const std::string& board, const std::string& playerId, int value) = 0;

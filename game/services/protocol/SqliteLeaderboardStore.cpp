@@ -67,6 +67,7 @@ SqliteLeaderboardStore::SqliteLeaderboardStore(const std::filesystem::path& file
          " expires_ms INTEGER NOT NULL)");
     Exec("CREATE TABLE IF NOT EXISTS scores(board TEXT NOT NULL, player_id TEXT NOT NULL, value INTEGER NOT NULL,"
          " PRIMARY KEY(board, player_id))");
+    Exec("CREATE INDEX IF NOT EXISTS tickets_player ON tickets(player_id)");
     Exec("CREATE INDEX IF NOT EXISTS scores_rank ON scores(board, value DESC, player_id DESC)");
     AddNameKeys();
   } catch (...) {
@@ -158,8 +159,24 @@ bool SqliteLeaderboardStore::SetDisplayName(const std::string& playerId, const s
 void SqliteLeaderboardStore::PutTicket(const std::string& ticketDigest, const std::string& playerId,
                                        std::int64_t nowMs, std::int64_t lifetimeMs) {
   std::lock_guard lock(mutex_);
-  Statement insert(*this, "INSERT OR REPLACE INTO tickets(ticket, player_id, expires_ms) VALUES(?1, ?2, ?3)");
-  insert.Bind(1, ticketDigest).Bind(2, playerId).Bind(3, nowMs + lifetimeMs).Step();
+  Exec("BEGIN IMMEDIATE");
+  try {
+    Statement revoke(*this, "DELETE FROM tickets WHERE player_id = ?1");
+    revoke.Bind(1, playerId).Step();
+    Statement insert(*this, "INSERT OR REPLACE INTO tickets(ticket, player_id, expires_ms) VALUES(?1, ?2, ?3)");
+    insert.Bind(1, ticketDigest).Bind(2, playerId).Bind(3, nowMs + lifetimeMs).Step();
+    Exec("COMMIT");
+  } catch (...) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+std::size_t SqliteLeaderboardStore::SweepExpiredTickets(std::int64_t nowMs) {
+  std::lock_guard lock(mutex_);
+  Statement erase(*this, "DELETE FROM tickets WHERE expires_ms <= ?1");
+  erase.Bind(1, nowMs).Step();
+  return std::size_t(sqlite3_changes(db_));
 }
 
 std::optional<std::string> SqliteLeaderboardStore::PlayerOfTicket(const std::string& ticketDigest, std::int64_t nowMs) {

@@ -25,6 +25,7 @@ class SqliteLeaderboardStore final : public LeaderboardStore {
   void PutTicket(const std::string& ticketDigest, const std::string& playerId, std::int64_t nowMs,
                  std::int64_t lifetimeMs) override;
   std::optional<std::string> PlayerOfTicket(const std::string& ticketDigest, std::int64_t nowMs) override;
+  std::size_t SweepExpiredTickets(std::int64_t nowMs) override;
   void SubmitBest(const std::string& board, const std::string& playerId, int value) override;
   std::vector<LeaderboardRow> Top(const std::string& board, int start, int count) override;
 
