@@ -201,8 +201,8 @@ int ConnectFrom(const char* source, int port) {
 // throughout, and the refusals are counted in a few log lines, not one each.
 TEST(BackendScaleTest, AHalfOpenFloodFromOneAddressLeavesOthersServed) {
   TempDir dir("flood");
-  BackendServer server(dir.path(), {"--max-connections", "256", "--header-timeout-ms", "300", "--refusal-log-seconds",
-                                    "1", "--quiet"});
+  BackendServer server(dir.path(), {"--max-connections", "256", "--header-timeout-ms", "300", "--rate-limit", "0",
+                                    "--refusal-log-seconds", "1", "--quiet"});
   std::atomic<bool> stop{false};
   std::atomic<long> attempts{0};
   std::thread flood([&] {
