@@ -48,7 +48,8 @@ void LitShader::Build(int v) {
   uniforms_[v] = {u("uViewProj"), u("uLightViewProj"), u("uColor"),    u("uLightDir"),      u("uLightColor"),
                   u("uAmbient"),  u("uCameraPos"),     u("uFog"),      u("uFogColor"),      u("uShadowMap"),
                   u("uMainTex"),  u("uUseTex"),        u("uShadowOn"), u("uShadowStrength"), u("uFlat"),
-                  u("uLit"),      u("uCutoff"),        u("uPremul"),   u("uNormalOffset")};
+                  u("uLit"),      u("uCutoff"),        u("uPremul"),   u("uNormalOffset"),  u("uStripeColor"),
+                  u("uStripeLength")};
   programs_[v] = p;
 }
 
@@ -107,6 +108,11 @@ void LitShader::ApplyMaterial(const Material& m, GpuResources& gpu) {
   glUniform1i(u.lit, m.shader() == "Unlit" || m.shader() == "Particles" ? 0 : 1);
   glUniform1f(u.cutoff, state.alphaCutoff);
   glUniform1i(u.premul, state.premultiply ? 1 : 0);
+  // Painted stripes: "_StripeColor" every other "_StripeLength" metres along the mesh's z.
+  const float stripeLength = m.HasProperty("_StripeLength") ? m.GetFloat("_StripeLength") : 0.0f;
+  const Color stripe = stripeLength > 0 && m.HasProperty("_StripeColor") ? m.GetColor("_StripeColor") : Color(0, 0, 0, 0);
+  glUniform4f(u.stripeColor, stripe.r, stripe.g, stripe.b, stripe.a);
+  glUniform1f(u.stripeLength, stripeLength > 0 ? stripeLength : 1.0f);
 }
 
 }  // namespace vexo

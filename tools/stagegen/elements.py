@@ -72,7 +72,7 @@ class ElementPieces:
     def deck(self, name, length, width, ahead, height=0.0, material=None, kerbs=False):
         """A drivable slab whose top is flush with the road, centred `ahead` of the walker."""
         ids = self.ids
-        material = material or "materials/stage/snow"
+        material = material or self.surface_material("snow")
         obj = {"id": ids(), "name": name, "layer": "Ground",
                "transform": {"position": r3(self.at(ahead, 0, height - 0.3)), "euler": r3([0, self.heading, 0])},
                "components": [component(ids, "BoxCollider", size=r3([width, 0.6, length])),
@@ -108,7 +108,7 @@ class ElementPieces:
         key = component(ids, "KeyFloor", keyParticle=ref(sparkle["id"]), toggleYPosition=0.0, sfxSource=ref(sfx["id"]))
         icon = [mesh(ids, "KeyRing", "cylinder", "materials/stage/key", [0, 0.1, -0.9], cylinder_scale(1.2, 0.12)),
                 mesh(ids, "KeyShaft", "box", "materials/stage/key", [0, 0.1, 0.4], [0.35, 0.12, 2.0]),
-                mesh(ids, "KeyTooth", "box", "materials/stage/key", [0.35, 0.1, 1.1], [0.5, 0.12, 0.3])]
+                mesh(ids, "KeyTooth", "box", "materials/stage/key", [0.35, 0.1, 1.1], [0.5, 0.1, 0.3])]
         self.pending_key = key
         self.plate("KeyFloor", "materials/course/platform", [self.width * 0.6, 4],
                    [key, source, sfx, reset_container(ids)], icon + [spark_obj], ahead)
@@ -135,7 +135,7 @@ class ElementPieces:
                 "transform": {"position": r3(self.at(gate_ahead, 0, 1.4)), "euler": r3([0, self.heading, 0])},
                 "components": [component(ids, "BoxCollider", size=r3([self.width, 2.8, 0.8]))],
                 "children": [mesh(ids, "GateBar%d" % k, "box", "materials/stage/gate" if k % 2 else "materials/course/warning",
-                                  [-self.width / 2 + (k + 0.5) * self.width / 6, 0, 0], [self.width / 6, 2.8, 0.8])
+                                  [-self.width / 2 + (k + 0.5) * self.width / 6, 0, 0], [self.width / 6 - 0.02, 2.8, 0.8])
                              for k in range(6)]}
         source, sfx = sound(ids, "audio/checkpoint")
         sfx["fields"]["playOnEnable"] = True
@@ -146,7 +146,7 @@ class ElementPieces:
                                component(ids, "SelfDisable", time=1.5), source, sfx]}
         floor = component(ids, "ObjectActiveFloor", startSwitchState=True, resetSwitch=True, switchOff=True,
                           activeObjects=[ref(puff)], deactiveObjects=[ref(gate)])
-        icon = [mesh(ids, "GateIcon%d" % s, "box", "materials/stage/gate", [s * 1.2, 0.4, 0], [0.4, 0.8, 0.4]) for s in (-1, 1)]
+        icon = [mesh(ids, "GateIcon%d" % s, "box", "materials/stage/gate", [s * 1.2, 0.41, 0], [0.4, 0.8, 0.4]) for s in (-1, 1)]
         self.put(gate)
         self.put(puff)
         self.plate("ObjectFloor", "materials/course/platform", [self.width * 0.7, 3], [floor, reset_container(ids)], icon)
@@ -161,7 +161,7 @@ class ElementPieces:
         swirl = particles(ids, "#C9A7FF", "#7B2FF7", 30, [self.width * 0.8, 3.5, 0.4])
         arch = [mesh(ids, "PortalPost%d" % s, "box", "materials/stage/portal", [s * (self.width / 2 + 0.2), 2.5, 1], [0.8, 5, 0.8])
                 for s in (-1, 1)]
-        arch.append(mesh(ids, "PortalTop", "box", "materials/stage/portal", [0, 5.2, 1], [self.width + 1.2, 0.6, 0.8]))
+        arch.append(mesh(ids, "PortalTop", "box", "materials/stage/portal", [0, 5.2, 1], [self.width + 1.3, 0.6, 0.9]))
         arch.append({"id": ids(), "name": "PortalSwirl", "transform": {"position": [0, 2, 1]}, "components": [swirl]})
         portal = {"id": ids(), "name": "Portal", "layer": "Trigger",
                   "transform": {"position": r3(self.at()), "euler": r3([0, self.heading, 0])},
@@ -187,7 +187,9 @@ class ElementPieces:
         """A square pad under the walker; with a turn its rotate floor sets the car's new heading."""
         ids = self.ids
         w = self.width
-        pad = self.deck("LandingPad", w, w, 0, material="materials/stage/" + ("ice" if self.surface == "ice" else "snow"))
+        pad = self.deck("LandingPad", w, w, 0, material=self.surface_material("ice" if self.surface == "ice" else "snow"))
+        # Drawn a little smaller than it holds: the roads on and off it meet its sides in a plane.
+        pad["children"][0]["transform"]["scale"] = r3([w - 0.04, 0.6, w - 0.04])
         # Walls on the sides the car must not leave by.
         new_heading = self.heading + turn
         walls = [(0, w / 2 + 0.35, [w + 1.4, 1.4, 0.7])] if turn else []
@@ -196,7 +198,8 @@ class ElementPieces:
             pad["children"].append({"id": ids(), "name": "PadWall", "layer": "Default",
                                     "transform": {"position": r3([s * (w / 2 + 0.35), 1.0, z])},
                                     "components": [component(ids, "BoxCollider", size=r3(size))],
-                                    "children": [mesh(ids, "PadWallMesh", "box", "materials/stage/kerb_red", [0, 0, 0], size)]})
+                                    "children": [mesh(ids, "PadWallMesh", "box", self.material("kerb"), [0, 0, 0],
+                                                                 [size[0] - 0.04, size[1], size[2] - 0.04])]})
         self.put(pad)
         if turn:
             heading_obj = {"id": ids(), "name": "NewHeading", "transform": {"position": [0, 0, 0], "euler": r3([0, turn, 0])}}
@@ -241,7 +244,7 @@ class ElementPieces:
         bridge["components"] += [move, reset_container(ids)]
         for s in (-1, 1):
             bridge["children"].append(mesh(ids, "BridgeEdge", "box", "materials/course/platform_edge",
-                                           [s * (self.width / 2 - 0.2), 0.32, 0], [0.4, 0.06, length + 0.6]))
+                                           [s * (self.width / 2 - 0.21), 0.32, 0], [0.4, 0.06, length + 0.5]))
         self.switched_by(by, move["id"])
         self.put(bridge)
         self.gap(length)
@@ -280,9 +283,9 @@ class ElementPieces:
                                reset_container(ids)],
                 "children": [mesh(ids, "Disc", "cylinder", "materials/course/turntable", [0, 0, 0], cylinder_scale(w, 0.6)),
                              mesh(ids, "Stripe", "box", "materials/course/platform_edge", [0, 0.31, 0], [w * 0.95, 0.03, 0.6]),
-                             mesh(ids, "Stripe", "box", "materials/course/platform_edge", [0, 0.31, 0], [0.6, 0.03, w * 0.95])]}
+                             mesh(ids, "Stripe", "box", "materials/course/platform_edge", [0, 0.32, 0], [0.6, 0.03, w * 0.95])]}
         self.put(disc)
-        self.put(mesh(ids, "TurntableHub", "cylinder", "materials/stage/pillar", self.at(w / 2, 0, -4.6), cylinder_scale(2.5, 8)))
+        self.put(mesh(ids, "TurntableHub", "cylinder", self.material("pillar"), self.at(w / 2, 0, -4.6), cylinder_scale(2.5, 8)))
         self.gap(w)
 
     def sweepgap(self, length, swing=28.0, speed=18.0, by=None):
@@ -294,10 +297,13 @@ class ElementPieces:
         arm["components"] += [component(ids, "PlatformRotate", startSwitchState=not by, resetSwitch=True, rotationSpeed=speed,
                                         useFov=True, fov=swing, fovForward=r3([fx, 0, fz])),
                               reset_container(ids)]
-        arm["children"].append(mesh(ids, "SweepStripe", "box", "materials/course/platform_edge", [0, 0.31, 0], [0.5, 0.03, span]))
+        # Its top clears the road it overlaps at both ends (drawn only; the collider stays).
+        arm["children"][0]["transform"]["position"] = [0, 0.025, 0]
+        arm["children"].append(mesh(ids, "SweepStripe", "box", "materials/course/platform_edge", [0, 0.335, 0],
+                                    [0.5, 0.03, span - 0.1]))
         self.switched_by(by, arm["components"][2]["id"])
         self.put(arm)
-        self.put(mesh(ids, "SweepHub", "cylinder", "materials/stage/pillar", self.at(length / 2, 0, -4.6), cylinder_scale(2.5, 8)))
+        self.put(mesh(ids, "SweepHub", "cylinder", self.material("pillar"), self.at(length / 2, 0, -4.6), cylinder_scale(2.5, 8)))
         self.gap(length)
 
     # --- things that are shot, rammed or blown up
@@ -307,7 +313,7 @@ class ElementPieces:
         ids = self.ids
         s = side * (self.width / 2 + 9)
         rx, rz = right_of(self.heading)
-        self.put(self.deck("TargetPad", 10, 18, ahead, material="materials/stage/pillar"))
+        self.put(self.deck("TargetPad", 10, 18, ahead, material=self.material("pillar")))
         self.sections[-1][-1]["transform"]["position"] = r3(self.at(ahead, s + side * 3, -0.3))
         self.clear_zones.append((self.at(ahead, s + side * 3), 14))
         phase1, phase2, death = [], [], []
@@ -357,8 +363,9 @@ class ElementPieces:
                                     component(ids, "DestructibleObstacle", destructible={"asset": "prefabs/course/debris_cube"},
                                               destructibleScale=1.4),
                                     reset_container(ids)],
-                     "children": [mesh(ids, "CrateMesh", "box", "materials/course/barrel", [0, 0, 0], [1.2, 1.2, 1.2]),
-                                  mesh(ids, "CrateBand", "box", "materials/course/warning", [0, 0, 0], [1.25, 0.25, 1.25])]}
+                     # Crates side by side may touch: each is drawn a centimetre above the last.
+                     "children": [mesh(ids, "CrateMesh", "box", "materials/course/barrel", [0, 0.01 * k, 0], [1.2, 1.2, 1.2]),
+                                  mesh(ids, "CrateBand", "box", "materials/course/warning", [0, 0.01 * k, 0], [1.25, 0.25, 1.25])]}
             self.put(crate)
 
     def bombvehicle(self, length=16, reach=18.0, speed=6.0):
@@ -370,7 +377,7 @@ class ElementPieces:
         loop = [[-a, 0, 0], [-a, 0, b * 0.8], [-a * 0.45, 0, b], [0, 0, b], [a * 0.45, 0, b], [a, 0, b * 0.8],
                 [a, 0, 0], [a, 0, -b * 0.8], [a * 0.45, 0, -b], [0, 0, -b], [-a * 0.45, 0, -b], [-a, 0, -b * 0.8]]
         for side in (-1, 1):
-            yard = self.deck("Yard", 14, reach - self.width / 2 + 6, mid, material="materials/stage/pillar")
+            yard = self.deck("Yard", 14, reach - self.width / 2 + 6, mid, material=self.material("pillar"))
             yard["transform"]["position"] = r3(self.at(mid, side * (self.width / 2 + (reach - self.width / 2 + 6) / 2), -0.3))
             self.put(yard)
         self.put({"id": ids(), "name": "BombVehicle", "prefab": "prefabs/course/path_vehicle",
@@ -385,6 +392,6 @@ class ElementPieces:
         self.straight_tiles(length, kerbs=False)
         for k in range(int(self.width // 2)):
             self.put(mesh(ids, "Zebra", "box", "materials/course/warning",
-                          self.at(mid, -self.width / 2 + 1 + 2 * k, 0.01), [1.0, 0.02, 2 * b], euler=[0, self.heading, 0]))
+                          self.at(mid, -self.width / 2 + 1 + 2 * k, 0.035), [1.0, 0.02, 2 * b], euler=[0, self.heading, 0]))
         self.line_to(length)
         self.advance(length, self.heading)

@@ -25,10 +25,18 @@ from shapes import Ids, mesh, cylinder_scale, r3, forward, sound  # noqa: E402,F
 from decor import decor  # noqa: E402
 from elements import ElementPieces  # noqa: E402
 from stages import STAGES  # noqa: E402
+import palette  # noqa: E402
 
 SURFACE_ASSET = {"snow": "surfaces/snow", "ice": "surfaces/ice", "blockice": "surfaces/block_ice", "bomb": "surfaces/bomb"}
-SURFACE_MATERIAL = {"snow": "materials/stage/snow", "ice": "materials/stage/ice",
-                    "blockice": "materials/stage/block_ice", "bomb": "materials/stage/bomb_ground"}
+# Drawn road and kerb pieces overlap their neighbours to close the seams; where
+# they overlap they sit at different heights (a centimetre, far more than the
+# depth buffer tells apart at the camera's distances), so no two tops share a
+# plane and none flickers. Colliders are not moved.
+# Three heights in turn: a short tile can put two others over one spot. Marks
+# painted on the road (lines, bars) sit higher than the highest of them.
+ROAD_LIFT = (0.01, 0.02, 0.03)
+KERB_LIFT = (0.0, 0.03, 0.06)
+MARK_TOP = 0.05
 COURSE_IDS_FROM = 5000
 
 
@@ -41,6 +49,8 @@ class Course(ElementPieces):
         self.x, self.z, self.y, self.heading = 0.0, 0.0, 0.0, 0.0
         self.width = stage.get("width", 14)
         self.surface = "snow"
+        self.palette = stage["theme"].get("palette", "snow")
+        self.last_tile = None         # (heading, slope, end x, end z) of the last road tile
         self.distance = 0.0
         self.sections = [[]]          # objects per respawn section
         self.checkpoints = []         # (object, spawn transform object)
@@ -57,6 +67,12 @@ class Course(ElementPieces):
         self.jumps = []               # racing-line points after which the line jumps (a portal)
         self.pools = {"prefabs/course/turret_shell", "prefabs/course/hit_spark", "prefabs/course/debris_cube"}
 
+    def material(self, part):
+        return palette.material(self.palette, part)
+
+    def surface_material(self, surface=None):
+        return palette.surface_material(self.palette, surface or self.surface)
+
     # --- ground
     def tile(self, length, heading, x0, z0, slope=0.0, rise=0.0, kerbs=True):
         fx, fz = forward(heading)
@@ -64,23 +80,31 @@ class Course(ElementPieces):
         cy = self.y + rise / 2 - 0.5
         self.tile_count += 1
         ids = self.ids
+        # A tile carrying straight on from the last one in the same direction draws from where that
+        # one's drawn end reaches, so their sides do not overlap in one plane.
+        joined = self.last_tile is not None and abs(self.last_tile[0] - heading) < 1e-6 and \
+            abs(self.last_tile[1] - slope) < 1e-6 and math.hypot(self.last_tile[2] - x0, self.last_tile[3] - z0) < 1e-3
+        self.last_tile = (heading, slope, x0 + fx * length, z0 + fz * length)
+        drawn = length if joined else length + 0.4
+        shift = 0.2 if joined else 0.0
+        lift = ROAD_LIFT[self.tile_count % 3]
         tile = {"id": ids(), "name": "Road%d" % self.tile_count, "layer": "Ground",
                 "transform": {"position": r3([cx, cy, cz]), "euler": r3([-slope, heading, 0])},
                 "components": [
                     {"type": "BoxCollider", "id": ids(), "fields": {"size": r3([self.width, 1, length + 0.4])}},
                     {"type": "NiboCarSurface", "id": ids(),
                      "fields": {"surfaceData": {"asset": SURFACE_ASSET[self.surface]}}}],
-                "children": [mesh(ids, "RoadMesh", "box", SURFACE_MATERIAL[self.surface], [0, 0, 0],
-                                  [self.width, 1, length + 0.4])]}
+                "children": [mesh(ids, "RoadMesh", "box", self.surface_material(), [0, lift, shift],
+                                  [self.width, 1, drawn])]}
         if self.surface == "blockice":
             # Bars across the block ice: the driver sees at once that it pushes.
             for k in range(int(length // 3)):
-                tile["children"].append(mesh(ids, "Bar", "box", "materials/stage/block_ice_bar",
-                                             [0, 0.51, -length / 2 + 1.5 + 3 * k], [self.width * 0.9, 0.02, 0.5]))
+                tile["children"].append(mesh(ids, "Bar", "box", self.material("block_ice_bar"),
+                                             [0, 0.51 + lift, -length / 2 + 1.5 + 3 * k], [self.width * 0.9, 0.02, 0.5]))
         if self.surface == "bomb":
             for k in range(int(length // 4)):
                 tile["children"].append(mesh(ids, "Stripe", "box", "materials/stage/bomb_stripe",
-                                             [0, 0.51, -length / 2 + 2 + 4 * k], [self.width * 0.9, 0.02, 1.2],
+                                             [0, 0.51 + lift, -length / 2 + 2 + 4 * k], [self.width * 0.9, 0.02, 1.2],
                                              euler=[0, 30, 0]))
         self.sections[-1].append(tile)
         # Kerbs on both sides, low enough to see over, high enough to hold the car.
@@ -90,9 +114,8 @@ class Course(ElementPieces):
                     "transform": {"position": r3([cx + ox, self.y + 0.5 + rise / 2, cz + oz]),
                                   "euler": r3([-slope, heading, 0])},
                     "components": [{"type": "BoxCollider", "id": ids(), "fields": {"size": r3([0.7, 1.4, length + 0.4])}}],
-                    "children": [mesh(ids, "KerbMesh", "box",
-                                      "materials/stage/kerb_red" if self.tile_count % 2 else "materials/stage/kerb_white",
-                                      [0, 0, 0], [0.7, 1.4, length + 0.4])]}
+                    "children": [mesh(ids, "KerbMesh", "box", self.material("kerb"),
+                                      [0, KERB_LIFT[self.tile_count % 3], shift], [0.7, 1.4, drawn])]}
             self.sections[-1].append(kerb)
 
     def over_gap(self, x, z, margin=2.5):
@@ -148,7 +171,9 @@ class Course(ElementPieces):
         number = len(self.checkpoints) + 1
         fx, fz = forward(self.heading)
         spawn = {"id": ids(), "name": "Spawn%d" % number, "transform": {"position": [0, 0.5, 2], "euler": [0, 0, 0]}}
-        wall = mesh(ids, "Wall%d" % number, "box", "materials/stage/wall", [0, -2, -1], [self.width, 4, 0.5], active=False)
+        # Drawn a little narrower and lower than the road, so no face of it lies in one of the road's.
+        wall = mesh(ids, "Wall%d" % number, "box", "materials/stage/wall", [0, -2, -1], [self.width - 0.1, 3.98, 0.5],
+                    active=False)
         flags = [{"id": ids(), "name": "Flag%d%s" % (number, s), "active": False,
                   "transform": {"position": [x, 40, 0]}} for s, x in (("L", -self.width / 2 + 1), ("R", self.width / 2 - 1))]
         point_id = ids()
@@ -161,7 +186,7 @@ class Course(ElementPieces):
                    "fields": {"number": number, "flag": [{"ref": f["id"]} for f in flags],
                               "spawnPoint": {"ref": spawn["id"]}, "closeWall": {"ref": wall["id"]}}}],
               "children": [spawn, wall] + flags + [
-                  mesh(ids, "Line", "box", "materials/stage/checkpoint", [0, 0.01, 0], [self.width, 0.04, 1]),
+                  mesh(ids, "Line", "box", "materials/stage/checkpoint", [0, MARK_TOP - 0.02, 0], [self.width - 0.1, 0.04, 1]),
                   mesh(ids, "PostL", "cylinder", "materials/stage/post", [-self.width / 2 - 0.6, 2, 0], cylinder_scale(0.4, 4)),
                   mesh(ids, "PostR", "cylinder", "materials/stage/post", [self.width / 2 + 0.6, 2, 0], cylinder_scale(0.4, 4))]}
         self.checkpoints.append(cp)
@@ -210,7 +235,7 @@ class Course(ElementPieces):
                  "transform": {"position": r3([x, self.y + 0.03, z]), "euler": r3([0, self.heading, 0])},
                  "components": [{"type": "BoxCollider", "id": ids(), "fields": {"size": r3([width, 0.06, length])}},
                                 {"type": "NiboCarSurface", "id": ids(), "fields": {"surfaceData": {"asset": SURFACE_ASSET["bomb"]}}}],
-                 "children": [mesh(ids, "BombMesh", "box", SURFACE_MATERIAL["bomb"], [0, 0, 0], [width, 0.06, length])]
+                 "children": [mesh(ids, "BombMesh", "box", self.surface_material("bomb"), [0, 0, 0], [width, 0.06, length])]
                  + [mesh(ids, "Stripe", "box", "materials/stage/bomb_stripe", [0, 0.04, -length / 2 + 1.5 + 3 * k],
                          [width * 0.9, 0.02, 0.9], euler=[0, 35, 0]) for k in range(int(length // 3))]}
         self.sections[-1].append(patch)
@@ -243,7 +268,7 @@ class Course(ElementPieces):
         for k in range(n):
             lines.append(mesh(ids, "Line%d" % k, "box",
                               "materials/stage/finish" if k % 2 == 0 else "materials/stage/finish_dark",
-                              [-self.width / 2 + 1 + 2 * k, 0.01, 0], [2, 0.04, 1.5]))
+                              [-self.width / 2 + 1 + 2 * k, MARK_TOP - 0.02, 0], [1.96, 0.04, 1.5]))
         # The gate's posts stand beside the road and its banner sits low, so the HUD stays clear.
         lines.append(mesh(ids, "GatePostL", "cylinder", "materials/stage/post", [-self.width / 2 - 0.8, 2.5, 0], cylinder_scale(0.5, 5)))
         lines.append(mesh(ids, "GatePostR", "cylinder", "materials/stage/post", [self.width / 2 + 0.8, 2.5, 0], cylinder_scale(0.5, 5)))
@@ -283,6 +308,13 @@ def scenery(course, ids, theme, rng):
     cx, cz = (minx + maxx) / 2, (minz + maxz) / 2
     floor = course.lowest() - 8.5
     objs.append(mesh(ids, "Valley", "box", theme["valley"], [cx, floor - 0.5, cz], [maxx - minx + 200, 1, maxz - minz + 200]))
+    colours = theme.get("palette", "snow")
+    # A dark pit on the valley floor under every gap: what the car would fall into reads as a drop.
+    for gx, gz, length, heading in course.gaps:
+        fx, fz = forward(heading)
+        objs.append(mesh(ids, "Chasm", "box", palette.material(colours, "chasm"),
+                         [gx + fx * length / 2, floor, gz + fz * length / 2], [course.width + 6, 0.2, length + 4],
+                         euler=[0, heading, 0]))
     placed = 0
     tries = 0
     while placed < theme.get("trees", 90) and tries < 5000:
@@ -313,7 +345,7 @@ def scenery(course, ids, theme, rng):
         if course.over_gap(x, z):
             continue  # a car that falls into a gap must not land on a pillar
         height = y - 0.5 - floor
-        objs.append(mesh(ids, "Pillar", "cylinder", "materials/stage/pillar", [x, floor + height / 2, z],
+        objs.append(mesh(ids, "Pillar", "cylinder", palette.material(colours, "pillar"), [x, floor + height / 2, z],
                          cylinder_scale(2, height)))
     objs += decor(course, ids, rng, floor, (minx, maxx, minz, maxz))
     return objs
@@ -341,7 +373,7 @@ def build(stage, template):
     start_tile = {"id": ids(), "name": "StartApron", "layer": "Ground", "transform": {"position": [0, -0.5, -3]},
                   "components": [{"type": "BoxCollider", "id": ids(), "fields": {"size": r3([course.width, 1, 6])}},
                                  {"type": "NiboCarSurface", "id": ids(), "fields": {"surfaceData": {"asset": "surfaces/snow"}}}],
-                  "children": [mesh(ids, "ApronMesh", "box", "materials/stage/snow", [0, 0, 0], [course.width, 1, 6])]}
+                  "children": [mesh(ids, "ApronMesh", "box", course.surface_material("snow"), [0, 0, 0], [course.width - 0.04, 1, 6])]}
     course_obj = {"id": ids(), "name": "Course",
                   "children": [start, holding, start_tile, back] + sections + course.checkpoints
                   + scenery(course, ids, stage["theme"], rng)}
@@ -387,6 +419,7 @@ def check_ids(scene):
 
 
 def main():
+    palette.write_materials()
     with open(os.path.join(ROOT, "assets/scenes/TestStage.json")) as f:
         template = json.load(f)
     for stage in STAGES:

@@ -14,15 +14,18 @@ phases and death wake what follows with by="phase1", "phase2" and "death";
 ("bombvehicle",) a level crossing with a bomb vehicle and its bomb trigger.
 Offsets are metres to the driver's right, headings degrees clockwise."""
 
-SNOW_THEME = {"valley": "materials/stage/valley_snow", "tree": "materials/stage/pine", "rock": "materials/stage/rock",
-              "hill": "materials/stage/hill_snow", "trees": 160,
-              "environment": {"fogColor": "#DCE8F2", "skyTopColor": "#6FA8DC", "skyHorizonColor": "#E3EEF7"}}
-ICE_THEME = {"valley": "materials/stage/valley_ice", "tree": "materials/stage/pine_frost", "rock": "materials/stage/rock_ice",
-             "hill": "materials/stage/hill_ice", "trees": 120,
-             "environment": {"fogColor": "#CFE7F0", "skyTopColor": "#4D8FC4", "skyHorizonColor": "#D5EEF5"}}
-EMBER_THEME = {"valley": "materials/stage/valley_ember", "tree": "materials/stage/pine_dark", "rock": "materials/stage/rock_dark",
-               "hill": "materials/stage/hill_ember", "trees": 110,
-               "environment": {"fogColor": "#F1D9C8", "skyTopColor": "#D9825B", "skyHorizonColor": "#F6E0CC"}}
+from palette import material
+
+
+def theme(name, trees, environment):
+    """A theme's scenery materials from its palette, its tree count and its sky."""
+    return {"palette": name, "valley": material(name, "valley"), "tree": material(name, "tree"),
+            "rock": material(name, "rock"), "hill": material(name, "hill"), "trees": trees, "environment": environment}
+
+
+SNOW_THEME = theme("snow", 160, {"fogColor": "#DCE8F2", "skyTopColor": "#6FA8DC", "skyHorizonColor": "#E3EEF7"})
+ICE_THEME = theme("ice", 120, {"fogColor": "#CFE7F0", "skyTopColor": "#4D8FC4", "skyHorizonColor": "#D5EEF5"})
+EMBER_THEME = theme("ember", 110, {"fogColor": "#F1D9C8", "skyTopColor": "#D9825B", "skyHorizonColor": "#F6E0CC"})
 
 STAGES = [
     {

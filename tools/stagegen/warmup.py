@@ -18,6 +18,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import stagegen  # noqa: E402
 from shapes import Ids  # noqa: E402
 from stages import SNOW_THEME  # noqa: E402
+from palette import material  # noqa: E402
 
 SCENE = os.path.join(stagegen.ROOT, "assets/scenes/TestStage.json")
 # Ids of the dressing: above every hand-made id of the scene.
@@ -34,6 +35,7 @@ class Straight:
         self.centre = [(0.0, float(z), 0.0) for z in range(ROAD_FROM, ROAD_TO + 1, 5)]
         self.line = [tuple(p) for p in line]
         self.clear_zones = []
+        self.gaps = []
 
     def lowest(self):
         return -0.5
@@ -77,9 +79,23 @@ def main():
         for mesh in child.get("children", []):
             for c in mesh.get("components", []):
                 if c["type"] == "MeshRenderer" and child["name"] == "Ground":
-                    c["fields"]["materials"] = [{"asset": "materials/stage/snow"}]
+                    c["fields"]["materials"] = [{"asset": material("snow", "road")}]
                 if c["type"] == "MeshRenderer" and child["name"].startswith("SideWall"):
-                    c["fields"]["materials"] = [{"asset": "materials/stage/kerb_red"}]
+                    c["fields"]["materials"] = [{"asset": material("snow", "kerb")}]
+    # The checkpoint walls and lines and the finish squares are drawn a little inside the road's
+    # sides and under its top, as the stage tool draws them, so none shares a plane with the road.
+    for child in course["children"]:
+        for part in child.get("children", []):
+            if any(c["type"] not in ("MeshFilter", "MeshRenderer") for c in part.get("components", [])) or \
+                    not part.get("components"):
+                continue
+            scale = part["transform"].get("scale")
+            if child["name"].startswith("Checkpoint") and part["name"].startswith("Wall"):
+                part["transform"]["scale"] = [ROAD_WIDTH - 0.1, 3.98, scale[2]]
+            elif child["name"].startswith("Checkpoint") and part["name"] == "Line":
+                part["transform"]["scale"] = [ROAD_WIDTH - 0.1, scale[1], scale[2]]
+            elif child["name"] == "Finish" and part["name"].startswith("Line"):
+                part["transform"]["scale"] = [1.96, scale[1], scale[2]]
     environment = find(objects, "Environment")["components"][0]["fields"]["settings"]
     environment.update(SNOW_THEME["environment"])
     stagegen.check_ids(scene)

@@ -6,6 +6,7 @@ in vec3 vShadowPos;
 in float vNdl;
 flat in float vNdlFlat;
 in float vFog;
+in float vAlong;
 uniform vec4 uColor;
 uniform sampler2D uMainTex;
 uniform sampler2DShadow uShadowMap;
@@ -19,6 +20,8 @@ uniform int uFlat;
 uniform int uLit;
 uniform float uCutoff;
 uniform int uPremul;
+uniform vec4 uStripeColor;
+uniform float uStripeLength;
 out vec4 fragColor;
 void main() {
   vec4 base = uColor * vColor;
@@ -30,6 +33,10 @@ void main() {
   // tests depth, so only cut-out materials get this.
   if (base.a < uCutoff) discard;
 #endif
+  // Bands of uStripeLength metres along the mesh, every other one in the stripe colour
+  // (alpha 0: none). Cheaper than a branch on software GL, which runs both sides.
+  float band = step(0.5, fract(vAlong / (2.0 * uStripeLength)));
+  base.rgb = mix(base.rgb, uStripeColor.rgb, uStripeColor.a * band);
   vec3 rgb = base.rgb;
   if (uLit != 0) {
     float ndl = uFlat != 0 ? vNdlFlat : vNdl;

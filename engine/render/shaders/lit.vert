@@ -23,6 +23,7 @@ out vec3 vShadowPos;
 out float vNdl;
 flat out float vNdlFlat;
 out float vFog;
+out float vAlong;
 void main() {
   mat4 M = mat4(iM0, iM1, iM2, iM3);
   vec4 wp = M * vec4(aPos, 1.0);
@@ -34,6 +35,8 @@ void main() {
   vNdlFlat = ndl;
   vColor = aColor;
   vUV = aUV;
+  // Metres along the mesh's own z from its centre (painted stripes run this way).
+  vAlong = aPos.z * length(M[2].xyz);
   vec4 sp = uLightViewProj * vec4(wp.xyz + n * uNormalOffset, 1.0);
   vShadowPos = sp.xyz / sp.w * 0.5 + 0.5;
   float d = length(wp.xyz - uCameraPos);
