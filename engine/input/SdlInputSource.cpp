@@ -1,6 +1,7 @@
 #include "engine/input/SdlInputSource.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vexo {
 
@@ -65,6 +66,8 @@ void SdlInputSource::Poll(InputFrame& frame) {
     std::erase_if(state_.touches, [&](const RawTouch& t) { return t.fingerId == id; });
   }
   canceled_.clear();
+  releasedThisPoll_ = releaseKeysNext_;
+  buttonsReleasedThisPoll_ = releaseButtonsNext_;
   for (KeyCode k : releaseKeysNext_) state_.Release(k);
   state_.mouseButtons &= std::uint8_t(~releaseButtonsNext_);
   for (int id : liftFingersNext_) {
@@ -74,6 +77,8 @@ void SdlInputSource::Poll(InputFrame& frame) {
   releaseButtonsNext_ = 0;
   liftFingersNext_.clear();
   pressedThisPoll_ = InputFrame{};
+  // Edges kept back by the last poll come first, in the order they happened.
+  for (const Edge& edge : std::exchange(nextPoll_, {})) Apply(edge);
 
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
@@ -84,14 +89,7 @@ void SdlInputSource::Poll(InputFrame& frame) {
       case SDL_KEYUP: {
         KeyCode k = FromSdl(e.key.keysym.sym);
         if (k == KeyCode::None) break;
-        if (e.type == SDL_KEYDOWN) {
-          state_.Hold(k);
-          pressedThisPoll_.Hold(k);
-        } else if (pressedThisPoll_.Holds(k)) {
-          releaseKeysNext_.push_back(k);
-        } else {
-          state_.Release(k);
-        }
+        Apply({k, 0, e.type == SDL_KEYDOWN, {}});
         break;
       }
       case SDL_MOUSEMOTION:
@@ -104,16 +102,8 @@ void SdlInputSource::Poll(InputFrame& frame) {
         int bit = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1
                 : e.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
         if (bit < 0) break;
-        state_.mousePosition = {float(e.button.x), float(WindowHeight() - 1 - e.button.y)};
-        const auto mask = std::uint8_t(1u << bit);
-        if (e.type == SDL_MOUSEBUTTONDOWN) {
-          state_.mouseButtons |= mask;
-          pressedThisPoll_.mouseButtons |= mask;
-        } else if (pressedThisPoll_.mouseButtons & mask) {
-          releaseButtonsNext_ |= mask;
-        } else {
-          state_.mouseButtons &= std::uint8_t(~mask);
-        }
+        Apply({KeyCode::None, std::uint8_t(1u << bit), e.type == SDL_MOUSEBUTTONDOWN,
+               {float(e.button.x), float(WindowHeight() - 1 - e.button.y)}});
         break;
       }
       case SDL_MOUSEWHEEL:
@@ -178,6 +168,7 @@ void SdlInputSource::Poll(InputFrame& frame) {
           // Keys released while unfocused never reach us: drop what is held.
           state_.keysHeld.clear();
           state_.mouseButtons = 0;
+          nextPoll_.clear();
           for (auto& t : state_.touches) {
             t.canceled = true;
             canceled_.push_back(t.fingerId);
@@ -203,6 +194,46 @@ void SdlInputSource::Poll(InputFrame& frame) {
   frame = state_;
   frame.text = std::move(text);
   frame.quit = quit;
+}
+
+bool SdlInputSource::WaitsForNextPoll(const Edge& edge) const {
+  // Once one edge of a key waits, the ones after it wait too, in order.
+  for (const Edge& waiting : nextPoll_) {
+    if (waiting.key == edge.key && waiting.button == edge.button) return true;
+  }
+  if (!edge.down) return false;
+  if (edge.button) return ((buttonsReleasedThisPoll_ | releaseButtonsNext_) & edge.button) != 0;
+  return std::find(releasedThisPoll_.begin(), releasedThisPoll_.end(), edge.key) != releasedThisPoll_.end() ||
+         std::find(releaseKeysNext_.begin(), releaseKeysNext_.end(), edge.key) != releaseKeysNext_.end();
+}
+
+void SdlInputSource::Apply(const Edge& edge) {
+  if (WaitsForNextPoll(edge)) {
+    nextPoll_.push_back(edge);
+    return;
+  }
+  if (edge.button) {
+    state_.mousePosition = edge.position;
+    if (edge.down) {
+      state_.mouseButtons |= edge.button;
+      pressedThisPoll_.mouseButtons |= edge.button;
+    } else if (pressedThisPoll_.mouseButtons & edge.button) {
+      releaseButtonsNext_ |= edge.button;
+    } else {
+      state_.mouseButtons &= std::uint8_t(~edge.button);
+      buttonsReleasedThisPoll_ |= edge.button;
+    }
+    return;
+  }
+  if (edge.down) {
+    state_.Hold(edge.key);
+    pressedThisPoll_.Hold(edge.key);
+  } else if (pressedThisPoll_.Holds(edge.key)) {
+    releaseKeysNext_.push_back(edge.key);
+  } else {
+    state_.Release(edge.key);
+    releasedThisPoll_.push_back(edge.key);
+  }
 }
 
 void SdlInputSource::SetTextInputActive(bool active) {

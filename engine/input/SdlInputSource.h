@@ -6,7 +6,9 @@
 //
 // A key, button or finger that goes down and up between two polls (a quick
 // tap, `xdotool key`) is held in the frame of the press and let go in the
-// next one, so the game sees both edges.
+// next one, so the game sees both edges. A key or button pressed again in the
+// poll that lets it go would look held through both frames and its second
+// press would be lost: the new press (and what follows it) waits one poll.
 #include <SDL.h>
 
 #include <functional>
@@ -32,6 +34,16 @@ class SdlInputSource : public InputSource {
   static KeyCode FromSdl(SDL_Keycode key);
 
  private:
+  // A key or mouse-button edge; `button` is a mouse-button mask (0 for a key).
+  struct Edge {
+    KeyCode key = KeyCode::None;
+    std::uint8_t button = 0;
+    bool down = false;
+    Vector2 position{0};
+  };
+  void Apply(const Edge& edge);
+  bool WaitsForNextPoll(const Edge& edge) const;
+
   int WindowHeight() const;
   Vector2 WindowSize() const;
 
@@ -45,6 +57,10 @@ class SdlInputSource : public InputSource {
   std::vector<KeyCode> releaseKeysNext_;
   std::uint8_t releaseButtonsNext_ = 0;
   std::vector<int> liftFingersNext_;
+  // Let go in this poll (a tap's release included), and the edges kept for the next poll.
+  std::vector<KeyCode> releasedThisPoll_;
+  std::uint8_t buttonsReleasedThisPoll_ = 0;
+  std::vector<Edge> nextPoll_;
 };
 
 }  // namespace vexo

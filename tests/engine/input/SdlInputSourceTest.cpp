@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace vexo {
 namespace {
 
@@ -71,15 +74,41 @@ TEST_F(SdlInputSourceTest, ReleaseInALaterPollIsImmediate) {
   EXPECT_TRUE(Poll().Holds(KeyCode::UpArrow));
   PushKey(SDL_KEYUP, SDLK_UP);
   EXPECT_FALSE(Poll().Holds(KeyCode::UpArrow));
+}
 
-  // Tapped again right after a quick tap: held, then let go once.
-  PushKey(SDL_KEYDOWN, SDLK_a);
-  PushKey(SDL_KEYUP, SDLK_a);
-  EXPECT_TRUE(Poll().Holds(KeyCode::A));
-  PushKey(SDL_KEYDOWN, SDLK_a);
-  PushKey(SDL_KEYUP, SDLK_a);
-  EXPECT_TRUE(Poll().Holds(KeyCode::A));
-  EXPECT_FALSE(Poll().Holds(KeyCode::A));
+// A key or button pressed again in the poll that lets it go: the game sees
+// it let go for a frame and then the second press, never one long hold (a
+// script's second Escape right after the first one was lost that way).
+TEST_F(SdlInputSourceTest, APressInThePollThatLetsGoComesOneFrameLater) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> polls;  // 'd' down, 'u' up, per poll
+    std::string held;                // '1' held in that poll's frame
+  };
+  const Case cases[] = {
+      {"a tap, then a tap in the next poll", {"du", "du", "", ""}, "1010"},
+      {"two taps in one poll", {"dudu", "", "", ""}, "1010"},
+      {"held, let go and pressed again in one poll", {"d", "", "ud", "", "u"}, "11010"},
+      {"a tap, then a press held on", {"du", "d", "", "u", ""}, "10100"},
+  };
+  for (const bool button : {false, true}) {
+    for (const Case& c : cases) {
+      std::string held;
+      for (const std::string& poll : c.polls) {
+        for (const char edge : poll) {
+          const bool down = edge == 'd';
+          if (button) {
+            PushButton(down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP);
+          } else {
+            PushKey(down ? SDL_KEYDOWN : SDL_KEYUP, SDLK_ESCAPE);
+          }
+        }
+        const InputFrame frame = Poll();
+        held += (button ? (frame.mouseButtons & 1) != 0 : frame.Holds(KeyCode::Escape)) ? '1' : '0';
+      }
+      EXPECT_EQ(held, c.held) << c.name << (button ? " (mouse button)" : " (key)");
+    }
+  }
 }
 
 }  // namespace
