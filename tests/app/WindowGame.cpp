@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,11 +45,14 @@ WindowGame::WindowGame(std::filesystem::path dir) : dir_(std::move(dir)) {
   std::filesystem::create_directories(dir_);
 }
 
-WindowGame::~WindowGame() {
-  if (Running()) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
+WindowGame::~WindowGame() { EndTheGame(); }
+
+void WindowGame::EndTheGame() {
+  if (pid_ < 0) return;
+  // The group: the game and whatever it started that is still running.
+  kill(-pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+  pid_ = -1;
 }
 
 bool WindowGame::Start(const std::vector<std::string>& args) {
@@ -71,18 +74,29 @@ bool WindowGame::Start(const std::vector<std::string>& args) {
   setenv("ASAN_OPTIONS", "detect_leaks=0", 1);  // GL drivers keep what they allocate
   setenv("ALSOFT_DRIVERS", "null", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
   const std::string logPath = (dir_ / "log.txt").string();
-  posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
-  const int spawned = posix_spawn(&pid_, raw[0], &files, nullptr, raw.data(), environ);
-  posix_spawn_file_actions_destroy(&files);
-  if (spawned != 0) {
+  const pid_t parent = getpid();
+  const pid_t child = fork();
+  if (child == 0) {
+    // A group of its own, so that ending the group ends all it started, and
+    // killed with the test process however that one ends.
+    setpgid(0, 0);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
+    const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (log >= 0) {
+      dup2(log, STDOUT_FILENO);
+      dup2(log, STDERR_FILENO);
+    }
+    execve(raw[0], raw.data(), environ);
+    _exit(127);
+  }
+  if (child < 0) {
     ADD_FAILURE() << "cannot start " << raw[0];
-    pid_ = -1;
     return false;
   }
+  setpgid(child, child);  // also here: no signal to the group can come before it exists
+  pid_ = child;
   window_ = Output("timeout 60 xdotool search --sync --onlyvisible --name '^Vexo$' | head -1");
   while (!window_.empty() && (window_.back() == '\n' || window_.back() == ' ')) window_.pop_back();
   if (window_.empty()) {
@@ -96,9 +110,15 @@ bool WindowGame::Start(const std::vector<std::string>& args) {
 
 bool WindowGame::Running() {
   if (pid_ < 0) return false;
+  siginfo_t ended{};
+  if (waitid(P_PID, id_t(pid_), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == 0) return true;
+  // Ended (or gone): while it is not yet reaped its group id cannot be
+  // taken by another process, so what it left running is ended first.
+  kill(-pid_, SIGKILL);
   int status = 0;
-  if (waitpid(pid_, &status, WNOHANG) != pid_) return true;
-  exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (waitpid(pid_, &status, 0) == pid_) {
+    exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
   pid_ = -1;
   return false;
 }
@@ -237,9 +257,7 @@ nlohmann::json WindowGame::Finish() {
     while (Running() && Clock::now() < deadline) Pause();
     if (Running()) {
       ADD_FAILURE() << "the game did not end on SIGTERM";
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-      pid_ = -1;
+      EndTheGame();
     }
   }
   log_ = ReadFile(dir_ / "log.txt");

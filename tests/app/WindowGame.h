@@ -12,11 +12,18 @@
 #include <string>
 #include <vector>
 
+//
+// The game runs in a process group of its own. Whatever way a test leaves
+// (a failed ASSERT returns, a step times out, an exception unwinds), the
+// destructor ends the whole group, and the game dies with the test process
+// if that one is killed.
 class WindowGame {
  public:
   // `dir` gets the log, the state and the frames; the save is `dir`/save.
   explicit WindowGame(std::filesystem::path dir);
   ~WindowGame();
+  WindowGame(const WindowGame&) = delete;
+  WindowGame& operator=(const WindowGame&) = delete;
 
   // Starts the game with `args` (on top of the window-run flags) and waits for its window.
   [[nodiscard]] bool Start(const std::vector<std::string>& args);
@@ -46,6 +53,8 @@ class WindowGame {
   // itself and returns its --report json line (null when there is none).
   nlohmann::json Finish();
   const std::string& log() const { return log_; }
+  // The game's process (and process group) id while it runs, else -1.
+  pid_t pid() const { return pid_; }
 
   // The control `path` names when it takes a click in `state`, else null.
   static const nlohmann::json* Button(const nlohmann::json& state, const std::string& path);
@@ -62,6 +71,7 @@ class WindowGame {
   bool ClickAt(int x, int y, const std::string& what);
   bool ReadState();
   bool Running();
+  void EndTheGame();
   std::string LogTail();
   static void Xdotool(const std::string& arguments);
 
