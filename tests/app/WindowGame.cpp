@@ -74,6 +74,12 @@ bool WindowGame::Start(const std::vector<std::string>& args) {
   setenv("ASAN_OPTIONS", "detect_leaks=0", 1);  // GL drivers keep what they allocate
   setenv("ALSOFT_DRIVERS", "null", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
+  // Without a session bus SDL's video start makes libdbus fork to launch
+  // one. In the sanitizer build the forked child can hang for good on an
+  // allocator lock a worker thread held at the fork, and the game with it,
+  // waiting for that child: no window ever shows. An address that does not
+  // exist fails at once, without the fork.
+  setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/vexo-window-test-bus", 0);
   const std::string logPath = (dir_ / "log.txt").string();
   const pid_t parent = getpid();
   const pid_t child = fork();
