@@ -13,6 +13,7 @@
 #include "game/data/DataTypes.h"
 #include "game/race/RaceTypes.h"
 #include "game/services/ServiceTypes.h"
+#include "game/sounds/GameSounds.h"
 #include "game/stage/StageTypes.h"
 #include "game/ui/GameUITypes.h"
 #include "game/ui/menu/MenuTypes.h"
@@ -25,6 +26,7 @@ void RegisterGameTypes() {
   RegisterSceneTypes();
   RegisterAssetsTypes();
   RegisterAudioTypes();
+  RegisterGameSounds();  // the clips the audio loader finds without files
   RegisterPhysicsTypes();
   RegisterRenderTypes();
   RegisterInputTypes();

@@ -12,6 +12,7 @@
 #   game/services   -> game/wallet, game/data, game/core
 #   game/projectile -> game/race, game/data, game/core
 #   game/recording  -> game/core
+#   game/sounds     -> engine (the game's synthesised clips; app/ registers them)
 #   game/stage, game/car, game/course, game/ui, game/autopilot
 #                   -> game/race, game/services, game/wallet, game/projectile, game/recording,
 #                      game/data, game/core (never each other)
@@ -92,6 +93,7 @@ set(allowed_game/wallet game/data game/core engine)
 set(allowed_game/services game/wallet game/data game/core engine)
 set(allowed_game/projectile game/race game/data game/core engine)
 set(allowed_game/recording game/core engine)
+set(allowed_game/sounds engine)
 set(allowed_game/stage ${peer_deps})
 set(allowed_game/car ${peer_deps})
 set(allowed_game/course ${peer_deps})

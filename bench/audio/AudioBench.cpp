@@ -13,6 +13,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/synth/SoundBank.h"
+#include "game/sounds/GameSounds.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
   }
   using namespace vexo;
 
+  RegisterGameSounds();
   double seconds = 0;
   for (auto& e : SoundBank::Entries()) seconds += e.seconds;
   const double serialMs = MedianMs(5, [] { SoundBank::MakeFresh(false); });

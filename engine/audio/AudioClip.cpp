@@ -231,7 +231,7 @@ void RegisterAudioClipLoader() {
         }
       }
     }
-    // Authored files win; otherwise the game's own synthesised sound, if it has one.
+    // Authored files win; otherwise the sound bank's synthesised clip, if it has one.
     return SoundBank::Get(path);
   });
 }

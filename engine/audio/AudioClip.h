@@ -2,7 +2,7 @@
 // A sound in memory: interleaved 16-bit PCM, mono or stereo, at its own rate.
 // Clips are shared, read-only assets ({"asset": "audio/..."}); the loader
 // reads "<path>.wav" or "<path>.ogg" under assets/, and falls back to the
-// game's synthesised sounds (engine/audio/synth/SoundBank.h) for their paths.
+// sound bank's synthesised clips (engine/audio/synth/SoundBank.h) for their paths.
 #include <cstdint>
 #include <filesystem>
 #include <memory>

@@ -6,10 +6,12 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/synth/SoundBank.h"
+#include "game/sounds/GameSounds.h"
 
 int main(int argc, char** argv) {
   const std::filesystem::path dir = argc > 1 ? argv[1] : "baked-audio";
   try {
+    vexo::RegisterGameSounds();
     vexo::SoundBank::WriteAll(dir);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vexo-bake-sounds: %s\n", e.what());
@@ -17,7 +19,7 @@ int main(int argc, char** argv) {
   }
   for (auto& e : vexo::SoundBank::Entries()) {
     auto clip = vexo::SoundBank::Get(e.path);
-    std::printf("%-28s %6.3f s  rms %.3f  peak %.3f%s\n", e.path, clip->length(), clip->Rms(), clip->Peak(),
+    std::printf("%-28s %6.3f s  rms %.3f  peak %.3f%s\n", e.path.c_str(), clip->length(), clip->Rms(), clip->Peak(),
                 e.loop ? "  loop" : "");
   }
   return 0;

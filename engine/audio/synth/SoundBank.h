@@ -1,20 +1,16 @@
 #pragma once
-// The game's own sounds, made by the synthesiser (on first use, or ahead of it
-// in the background) and kept for the rest of the process. Paths are asset paths ({"asset": "audio/engine_idle"}).
-//
-//   engine:  audio/engine_idle, audio/engine_run_snow, audio/engine_run_ice,
-//            audio/drift, audio/explosion                     (loops but the last)
-//   course:  audio/checkpoint, audio/key, audio/teleport, audio/booster
-//   skills:  audio/skill_boost, audio/skill_invisibility, audio/skill_blink,
-//            audio/skill_fireball
-//   gems:    audio/gem_spawn, audio/gem_arrive_1 .. audio/gem_arrive_3
-//   screens: audio/victory, audio/ui_click, audio/ui_select
-//   music:   audio/music_menu, audio/music_stage               (loops)
+// Sounds a program makes with the synthesiser instead of shipping files. The
+// program registers each clip's asset path ({"asset": "audio/click"}), length
+// and recipe once at start-up; the bank makes a clip on first use, or ahead of
+// it in the background, and keeps it for the rest of the process. The asset
+// database's audio loader asks the bank for a path that has no file.
 #include <filesystem>
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "engine/audio/synth/Synth.h"
 
 namespace vexo {
 
@@ -23,19 +19,30 @@ class AudioClip;
 namespace SoundBank {
 
 struct Entry {
-  const char* path;
+  std::string path;
   double seconds;  // exact length of the clip
   bool loop;       // made to repeat seamlessly
 };
 
-std::span<const Entry> Entries();
+// A clip the bank can make: `make` returns `entry.seconds` of mono sound at synth::kRate.
+struct Recipe {
+  Entry entry;
+  synth::Buffer (*make)(double seconds);
+};
+
+// Adds clips to the bank. A path registered again with the same entry and
+// recipe is left as it was (registering twice is harmless); with another one
+// it throws std::logic_error, as a clip already made could not follow it.
+void Register(std::span<const Recipe> recipes);
+
+// Every registered clip, in registration order.
+std::vector<Entry> Entries();
 
 // The clip for `path`, made on first use; null for a path the bank does not know.
 std::shared_ptr<const AudioClip> Get(const std::string& path);
 
 // Starts making every clip not yet made, in parallel on worker threads, and
-// returns at once; Get waits only for the clip it asks for. (The asset
-// database finds the clips through its audio loader.)
+// returns at once; Get waits only for the clip it asks for.
 void MakeAllInBackground();
 
 // Makes every clip anew, bypassing the cache (for measuring the synthesiser).

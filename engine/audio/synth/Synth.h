@@ -1,5 +1,5 @@
 #pragma once
-// A small offline synthesiser for the game's own sounds: oscillators,
+// A small offline synthesiser for a program's own sounds: oscillators,
 // envelopes, filters, drums and the loop tools, all on mono float buffers at
 // kRate. Everything is deterministic (own random source), so a clip is the
 // same on every machine and every run.

@@ -8,6 +8,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/synth/SoundBank.h"
 #include "engine/scene/AssetDatabase.h"
+#include "tests/engine/audio/AudioTestUtil.h"
 
 namespace vexo {
 namespace {
@@ -120,6 +121,7 @@ TEST(AudioClip, DecodesOggVorbis) {
 
 TEST(AudioClip, AssetFilesWinOverTheSynthesisedSounds) {
   RegisterAudioTypes();
+  test::RegisterTestClick();
   const auto previous = AssetDatabase::Root();
   const auto dir = std::filesystem::temp_directory_path() / "vexo-clip-asset-test";
   std::filesystem::create_directories(dir / "audio");

@@ -9,6 +9,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/SilentAudioBackend.h"
+#include "engine/audio/synth/SoundBank.h"
 #include "engine/scene/World.h"
 
 namespace vexo::test {
@@ -23,9 +24,20 @@ inline std::shared_ptr<const AudioClip> SineClip(double seconds, float amplitude
   return AudioClip::FromFloat("sine", s, 1, rate, loopable);
 }
 
+// A synthesised "audio/ui_click" in the sound bank, as a program registers its clips.
+inline void RegisterTestClick() {
+  static const SoundBank::Recipe click[] = {{{"audio/ui_click", 0.06, false}, [](double seconds) {
+                                               synth::Buffer b(size_t(synth::Samples(seconds)));
+                                               for (size_t i = 0; i < b.size(); ++i) b[i] = 0.4f * std::sin(0.25f * float(i));
+                                               return b;
+                                             }}};
+  SoundBank::Register(click);
+}
+
 struct HeadlessAudio {
   HeadlessAudio() {
     RegisterAudioTypes();
+    RegisterTestClick();
     world.MakeCurrent();
     system = &InstallAudio(world, /*headless=*/true);
   }

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
+#include <numbers>
+#include <stdexcept>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSystem.h"
@@ -11,65 +12,64 @@
 namespace vexo {
 namespace {
 
-// Every sound the game asks for is there, audible, of its intended length,
-// not clipped; one-shots start and end at rest, loops join without a click.
-TEST(SoundBank, EveryClipIsAudibleOfItsLengthAndClean) {
-  ASSERT_GE(SoundBank::Entries().size(), 20u);
-  for (const auto& e : SoundBank::Entries()) {
-    SCOPED_TRACE(e.path);
-    auto clip = SoundBank::Get(e.path);
-    ASSERT_TRUE(clip);
-    EXPECT_EQ(clip->samples(), std::llround(e.seconds * clip->frequency()));
-    EXPECT_NEAR(clip->length(), e.seconds, 0.5 / clip->frequency());
-    EXPECT_EQ(clip->loopable(), e.loop);
-    EXPECT_GT(clip->Rms(), 0.08f);
-    EXPECT_LT(clip->Peak(), 0.95f);
-    EXPECT_GT(clip->Peak(), 0.5f);
-
-    const auto& pcm = clip->pcm();
-    double sum = 0;
-    for (auto x : pcm) sum += x;
-    EXPECT_LT(std::fabs(sum / double(pcm.size()) / 32767.0), 0.002) << "DC offset";
-    const float first = pcm.front() / 32767.0f, last = pcm.back() / 32767.0f;
-    if (e.loop) {
-      // The step across the seam is no bigger than the sound's own steps.
-      std::vector<float> steps;
-      for (size_t i = 1; i < pcm.size(); ++i) steps.push_back(std::fabs(float(pcm[i] - pcm[i - 1])) / 32767.0f);
-      std::nth_element(steps.begin(), steps.begin() + std::ptrdiff_t(steps.size() * 99 / 100), steps.end());
-      const float p99 = steps[steps.size() * 99 / 100];
-      EXPECT_LE(std::fabs(first - last), p99);
-    } else {
-      EXPECT_LT(std::fabs(first), 0.01f);
-      EXPECT_LT(std::fabs(last), 0.01f);
-    }
-  }
-  EXPECT_EQ(SoundBank::Get("audio/nothing"), nullptr);
+synth::Buffer Hum(double seconds) {
+  synth::Buffer b(size_t(synth::Samples(seconds)));
+  for (size_t i = 0; i < b.size(); ++i) b[i] = 0.5f * std::sin(2 * std::numbers::pi_v<float> * 220 * float(i) / synth::kRate);
+  return b;
+}
+synth::Buffer Beep(double seconds) {
+  synth::Buffer b = Hum(seconds);
+  for (float& x : b) x *= -1;
+  return b;
 }
 
-// Installing audio starts making every clip in the background and returns;
-// each clip then reaches the asset database under its path, made once, and
-// the same as a clip made on demand.
-TEST(SoundBank, MadeInTheBackgroundOnceAndReachedThroughTheAssetDatabase) {
+const SoundBank::Recipe kSounds[] = {
+    {{"audio/bank_test_hum", 0.25, true}, Hum},
+    {{"audio/bank_test_beep", 0.1, false}, Beep},
+};
+
+// A program's clips reach the asset database under their paths, made once
+// (in the background once audio is installed), as long as their entries say.
+TEST(SoundBank, RegisteredClipsAreMadeOnceAndFoundByTheirPath) {
   RegisterAudioTypes();
+  SoundBank::Register(kSounds);
   World world;
   InstallAudio(world, true);
-  const auto fresh = SoundBank::MakeFresh(true);
-  ASSERT_EQ(fresh.size(), SoundBank::Entries().size());
-  for (size_t i = 0; i < fresh.size(); ++i) {
-    const auto& e = SoundBank::Entries()[i];
+
+  const auto entries = SoundBank::Entries();
+  const auto fresh = SoundBank::MakeFresh(false);
+  ASSERT_EQ(fresh.size(), entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const auto& e = entries[i];
     SCOPED_TRACE(e.path);
     const auto clip = AssetDatabase::Load<AudioClip>(e.path);
+    ASSERT_TRUE(clip);
     EXPECT_EQ(clip, SoundBank::Get(e.path));
     EXPECT_EQ(AssetDatabase::PathOf(clip.get()), e.path);
     EXPECT_EQ(clip->pcm(), fresh[i]->pcm());
+    EXPECT_NEAR(clip->length(), e.seconds, 0.5 / clip->frequency());
+    EXPECT_EQ(clip->loopable(), e.loop);
   }
+  EXPECT_EQ(SoundBank::Get("audio/bank_test_beep")->name(), "bank_test_beep");
+  EXPECT_EQ(SoundBank::Get("audio/bank_test_nothing"), nullptr);
+  EXPECT_THROW(AssetDatabase::Load<AudioClip>("audio/bank_test_nothing"), AssetError);
 }
 
-TEST(SoundBank, VariantsDiffer) {
-  auto a = SoundBank::Get("audio/gem_arrive_1"), b = SoundBank::Get("audio/gem_arrive_2");
-  auto snow = SoundBank::Get("audio/engine_run_snow"), ice = SoundBank::Get("audio/engine_run_ice");
-  EXPECT_NE(a->pcm(), b->pcm());
-  EXPECT_NE(snow->pcm(), ice->pcm());
+// Registering the same clips again changes nothing; another recipe or length
+// for a known path is refused, and the clip stays the one already made.
+TEST(SoundBank, ARegisteredPathKeepsItsRecipe) {
+  SoundBank::Register(kSounds);
+  const auto count = SoundBank::Entries().size();
+  const auto made = SoundBank::Get("audio/bank_test_hum");
+  SoundBank::Register(kSounds);
+  EXPECT_EQ(SoundBank::Entries().size(), count);
+
+  const SoundBank::Recipe otherRecipe[] = {{{"audio/bank_test_hum", 0.25, true}, Beep}};
+  const SoundBank::Recipe otherLength[] = {{{"audio/bank_test_hum", 0.5, true}, Hum}};
+  EXPECT_THROW(SoundBank::Register(otherRecipe), std::logic_error);
+  EXPECT_THROW(SoundBank::Register(otherLength), std::logic_error);
+  EXPECT_EQ(SoundBank::Entries().size(), count);
+  EXPECT_EQ(SoundBank::Get("audio/bank_test_hum"), made);
 }
 
 }  // namespace

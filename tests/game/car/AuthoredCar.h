@@ -11,6 +11,7 @@
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/Reflect.h"
 #include "game/car/CarTypes.h"
+#include "game/sounds/GameSounds.h"
 
 namespace vexo::test {
 
@@ -20,6 +21,7 @@ inline void RegisterAuthoredCarTypes() {
   RegisterPhysicsTypes();
   RegisterRenderTypes();
   RegisterAudioTypes();
+  RegisterGameSounds();
   RegisterAssetsTypes();
   RegisterCarTypes();
   LoadPhysicsSettings();

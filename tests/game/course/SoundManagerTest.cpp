@@ -12,6 +12,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/synth/SoundBank.h"
+#include "game/sounds/GameSounds.h"
 #include "engine/core/Random.h"
 #include "engine/scene/World.h"
 #include "engine/storage/PlayerPrefs.h"
@@ -37,6 +38,7 @@ class SoundTest : public testing::Test {
  protected:
   void SetUp() override {
     RegisterAudioTypes();
+    RegisterGameSounds();
     RegisterCourseTypes();
     InstallAudio(world, true);
     stageMusic = SoundBank::Get("audio/music_stage");
