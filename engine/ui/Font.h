@@ -69,11 +69,12 @@ class Font {
   std::unordered_map<int, FontMetrics> metrics_;
 };
 
-// Icon font characters (Font Awesome 4.7), usable in any Nanum label.
+// Icon font characters (Font Awesome 4.7), usable in any Nanum label, under
+// the icon font's own names (what they stand for is the program's business).
 namespace Icon {
 inline constexpr const char* Trophy = "\xEF\x82\x91";
-inline constexpr const char* Gem = "\xEF\x88\x99";
-inline constexpr const char* Spanner = "\xEF\x82\xAD";
+inline constexpr const char* Diamond = "\xEF\x88\x99";
+inline constexpr const char* Wrench = "\xEF\x82\xAD";
 inline constexpr const char* Cube = "\xEF\x86\xB2";
 inline constexpr const char* Star = "\xEF\x80\x85";
 inline constexpr const char* Lock = "\xEF\x80\xA3";

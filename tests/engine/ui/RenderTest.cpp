@@ -100,8 +100,8 @@ TEST_F(RenderTest, SceneWithTextFillButtonSliderAndInputFieldDraws) {
   korean->SetText("게임을 종료하시겠습니까?");
   Text* english = Make(root, "english", {0, 1}, {0, 1}, {0, 1}, {40, -110}, {900, 120})->gameObject()->AddComponent<Text>();
   english->SetFontSize(36);
-  english->SetText(std::string("Time attack <color=#FFD700>01:23:45 ") + Icon::Trophy + "</color>  " + Icon::Gem +
-                   " 120  " + Icon::Spanner + " 3  " + Icon::Cube + " 5\n123<size=20>km/h</size>");
+  english->SetText(std::string("Time attack <color=#FFD700>01:23:45 ") + Icon::Trophy + "</color>  " + Icon::Diamond +
+                   " 120  " + Icon::Wrench + " 3  " + Icon::Cube + " 5\n123<size=20>km/h</size>");
 
   Image* fill = Box(root, "cooldown", {-400, -60}, {160, 160})->gameObject()->AddComponent<Image>();
   fill->SetColor(Color(0.9f, 0.1f, 0.1f, 1));

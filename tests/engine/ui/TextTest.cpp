@@ -154,7 +154,7 @@ TEST_F(LabelTest, HangulMeasurementIsNonZeroAndStable) {
 
 TEST_F(LabelTest, IconsComeFromTheIconFontIntoTheLabelsAtlas) {
   Text* t = BoxWith<Text>(canvas->transform(), "gems", {0, 0}, {400, 60});
-  t->SetText(std::string(Icon::Gem) + " 120 " + Icon::Trophy);
+  t->SetText(std::string(Icon::Diamond) + " 120 " + Icon::Trophy);
   const Glyph& gem = t->font().GetGlyph(U'\uf219', 24);
   EXPECT_TRUE(gem.found);
   EXPECT_GT(gem.width, 8);
