@@ -1,6 +1,6 @@
 #pragma once
 // Something outside the runner that adds its fields to the run report
-// (--report json), e.g. the game's race results. The runner asks every added
+// (--report json), e.g. a game's results. The runner asks every added
 // source once, at the end of the run, after its own fields.
 #include <nlohmann/json_fwd.hpp>
 

@@ -2,7 +2,7 @@
 // Prefabs (object templates stored as assets/<path>.json with one root
 // object) and Instantiate, which builds a live tree from a prefab or clones a
 // live object. A field of type std::shared_ptr<const Prefab> is authored as
-// {"asset": "prefabs/booster"} once RegisterAssetsTypes() has run.
+// {"asset": "prefabs/lamp"} once RegisterAssetsTypes() has run.
 //
 // Cloning goes through the same data form as loading: every authored field is
 // written with its FieldInfo and read back into the clone. References inside

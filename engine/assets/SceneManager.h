@@ -1,9 +1,9 @@
 #pragma once
-// Scene changes by name. A scene named "Stage1" is the file
-// assets/scenes/Stage1.json (or assets/scenes/<any folder>/Stage1.json).
+// Scene changes by name. A scene named "Level1" is the file
+// assets/scenes/Level1.json (or assets/scenes/<any folder>/Level1.json).
 //
 //   SceneManager::LoadScene("Main");               // at the end of this frame
-//   auto op = SceneManager::LoadSceneAsync("Stage1");  // over several frames
+//   auto op = SceneManager::LoadSceneAsync("Level1");  // over several frames
 //   ... op->isDone(), op->progress(), op->allowSceneActivation = false ...
 //
 // A change unloads every loaded scene except the DontDestroyOnLoad one, then

@@ -11,9 +11,9 @@
 //                    "components": [ { "type": "Spinner", "id": 2, "enabled": true,
 //                                      "fields": { "speed": 90, "target": { "ref": 1 } } } ],
 //                    "children": [ ... ] },
-//                  { "id": 3, "prefab": "prefabs/booster", "name": "Booster A",
+//                  { "id": 3, "prefab": "prefabs/lamp", "name": "Lamp A",
 //                    "transform": { "position": [0,0,40] },
-//                    "overrides": { "BoosterFloor": { "boostMultiplier": 1.5 } } } ] }
+//                    "overrides": { "Spinner": { "speed": 45 } } } ] }
 //
 // File ids are renumbered into dense slots at parse time (a prefab instance's
 // objects get slots of their own), so building resolves {"ref": id} by index.

@@ -1,5 +1,5 @@
 #pragma once
-// How template messages name an object or a component ("object 'Car' (id 3)").
+// How template messages name an object or a component ("object 'Lamp' (id 3)").
 #include <cstdint>
 #include <string>
 

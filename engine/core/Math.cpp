@@ -20,7 +20,7 @@ float MoveTowards(float current, float target, float maxDelta) {
 }
 float SmoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime,
                  float maxSpeed) {
-  // Critically damped spring (Game Programming Gems 4, 1.10).
+  // Critically damped spring; exp(-x) approximated by 1 / (1 + x + 0.48 x^2 + 0.235 x^3).
   smoothTime = std::max(0.0001f, smoothTime);
   float omega = 2.0f / smoothTime;
   float x = omega * deltaTime;

@@ -1,6 +1,6 @@
 #pragma once
 // Wireframes of every physics collider over the 3D view, toggled with a key
-// (F3 by default), for checking that what the car hits is what the player
+// (F3 by default), for checking that what a body hits is what the player
 // sees; authored Bezier paths are drawn with them. Headless the lines are
 // still built, so the toggle can be tested.
 #include <vector>

@@ -52,7 +52,7 @@ std::vector<Collider*> OverlapBox(const Vector3& center, const Vector3& halfExte
                                   QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 // OverlapBox narrowed to the solid colliders of moving (non-kinematic) bodies:
 // the static world and kinematic bodies are passed over before any shape test,
-// which keeps a per-frame search for loose bodies cheap on a busy stage.
+// which keeps a per-frame search for loose bodies cheap in a busy level.
 std::vector<Collider*> OverlapBoxMovingBodies(const Vector3& center, const Vector3& halfExtents,
                                               const Quaternion& orientation = Quaternion(1, 0, 0, 0),
                                               LayerMask layerMask = AllLayers);

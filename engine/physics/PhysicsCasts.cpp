@@ -1,6 +1,6 @@
 // World ray tests and sphere sweeps with exact hits on boxes and spheres.
 // Bullet casts against every convex shape with its general iterative solvers;
-// a stage is built of boxes and spheres, and the car asks for four rays and a
+// a level is mostly boxes and spheres, and a vehicle asks for four rays and a
 // sphere sweep every step, so the closed-form hits below are most of what a
 // cast costs. Everything else (meshes, hulls, bodies' compounds, a ray that
 // starts inside a shape) goes through Bullet's own per-object test. Objects

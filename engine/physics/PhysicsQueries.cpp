@@ -14,8 +14,8 @@ bool WantsTriggers(QueryTriggerInteraction q, bool global) {
   return q == QueryTriggerInteraction::Collide || (q == QueryTriggerInteraction::UseGlobal && global);
 }
 
-// A body none of whose solids is on a layer of `mask` (the car's own sphere
-// for the car's ground probes) is passed over before Bullet runs its shape test.
+// A body none of whose solids is on a layer of `mask` (a vehicle's own sphere
+// for its ground probes) is passed over before Bullet runs its shape test.
 bool AnySolidIn(const Rigidbody& body, LayerMask mask) {
   for (const Collider* solid : PhysicsAccess::Body(body)->solids) {
     if (mask.Contains(solid->gameObject()->layer())) return true;
@@ -69,7 +69,7 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
   bool needsCollision(btBroadphaseProxy* p) const override {
     if (!ProxyPasses(p, mask, triggers)) return false;
     // A primitive the sphere starts inside is skipped here, before Bullet
-    // spends a penetration solve on it (the car's own sphere on every probe).
+    // spends a penetration solve on it (a vehicle's own sphere on every probe).
     auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
     btTransform start(btQuaternion::getIdentity(), m_convexFromWorld);
     return AnalyticOverlap(&probe, start, o->getCollisionShape(), o->getWorldTransform()) != 1;

@@ -1,5 +1,5 @@
 // Static primitives merged per region. Bullet walks every collision object
-// each step (bounds, islands), so a stage of thousands of separate static
+// each step (bounds, islands), so a level of thousands of separate static
 // boxes costs per step in proportion to its size. Static boxes and spheres
 // therefore join the compound shape of their 128 m cell instead, and a step
 // pays for the cells, not for the boxes in them.
@@ -10,7 +10,7 @@
 // collision matrix needs no rebuild. A body meets a cell through
 // CellPairAlgorithm, which pairs it with the children near it the way the
 // broad phase pairs separate objects (Bullet's own compound algorithm drops
-// a child's contacts as soon as the bounds part, so a car skimming a tiled
+// a child's contacts as soon as the bounds part, so a ball skimming a tiled
 // floor would keep losing them). A collider
 // leaves its cell when it is removed, resized, becomes a trigger or part of
 // a body, or moves; one that moves after its first step is a mover and keeps

@@ -1,7 +1,7 @@
 #pragma once
 // Reading JSON asset files, with one shape for every message about a faulty
 // one: "<file>: <where>: <problem>", where <file> is the asset's label
-// ("data/car.json", or the file name for files read by name) and <where> the
+// ("data/items.json", or the file name for files read by name) and <where> the
 // object or field when known.
 #include <filesystem>
 #include <optional>
@@ -19,7 +19,7 @@ using Json = nlohmann::json;
 // "<file>: <where>: <problem>", or "<file>: <problem>" without a <where>.
 std::string AssetFileMessage(std::string_view file, std::string_view where, std::string_view problem);
 
-// The label of the file behind an asset path: "data/car" -> "data/car.json".
+// The label of the file behind an asset path: "data/items" -> "data/items.json".
 std::string JsonAssetLabel(const std::string& assetPath);
 
 // Reads and parses `file`. On failure returns nothing and sets `error` to

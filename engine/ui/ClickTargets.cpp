@@ -7,7 +7,7 @@
 namespace vexo {
 
 namespace {
-// A name shared with siblings gets its place among them: "Content/ShopItem#2/Buy".
+// A name shared with siblings gets its place among them: "Content/ListItem#2/Buy".
 std::string NameAmongSiblings(const Transform& t) {
   const std::string& name = t.gameObject()->name();
   if (!t.parent()) return name;

@@ -10,8 +10,8 @@
 namespace vexo {
 
 struct ClickTarget {
-  // Object names from the root, "StageUI/PauseScreen/Card/Resume"; a name
-  // that siblings share carries its place among them, "ShopItem#2".
+  // Object names from the root, "HUD/PauseScreen/Card/Resume"; a name
+  // that siblings share carries its place among them, "ListItem#2".
   std::string path;
   std::string label;  // the first text under the control ("" when none)
   UIRect windowRect;  // window pixels, origin top-left, y down (as the window system counts)

@@ -1,5 +1,5 @@
 #pragma once
-// A 3D mesh drawn inside the UI (a turning car model on a menu card). The UI
+// A 3D mesh drawn inside the UI (a turning model on a menu card). The UI
 // has no depth buffer, so the mesh is flattened into coloured triangles: each
 // vertex goes through the object's full 3D transform, is projected
 // orthographically onto the canvas (x, y kept, z only orders), back faces are

@@ -1,5 +1,5 @@
 #pragma once
-// Shows what a camera sees (a car model) inside a UI rectangle, lit and
+// Shows what a camera sees (a turning model) inside a UI rectangle, lit and
 // depth-tested within that rectangle. The drawing goes through `drawHook`,
 // which the UI's render connection (InstallUIRendering) points at the render
 // module's RenderCameraInto; without it the view draws nothing.
