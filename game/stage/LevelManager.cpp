@@ -66,8 +66,9 @@ void LevelManager::OnDestroy() {
 }
 
 void LevelManager::FirstFrame() {
-  if (!GameManager::instanceExists) return;
-  GameManager& gm = *GameManager::instance;
+  mGameManager = GameManager::instance.get();
+  if (!mGameManager) return;
+  GameManager& gm = *mGameManager;
 
   if (!testMode && saveManager) {
     if (const StageSaveState* save = gm.GetLevelSaveForCurrentScene()) saveManager->InitalizeBlueCube(*save);
@@ -150,7 +151,7 @@ void LevelManager::FinishRace() {
   if (timer) timer->CanvasEnabled(false);
   if (mobileInput) mobileInput->FinishRace();
 
-  const LevelList::Item item = GameManager::instanceExists ? GameManager::instance->GetCurrentSceneLevelItem() : nullptr;
+  const LevelList::Item item = mGameManager ? mGameManager->GetCurrentSceneLevelItem() : nullptr;
   const int score = timer ? timer->getCurrentTimeScore() : 0;
   const int crown = timer ? std::clamp(timer->GetCrown(), 0, VexoData::crownLength - 1) : 0;
   const int crownReward = item ? item->clearReward[size_t(crown)] : 0;
@@ -159,9 +160,7 @@ void LevelManager::FinishRace() {
 
   // Credited and saved now; the win screen counts the shown number up later.
   Gem::onEarnGem(crownReward + cubeReward, false);
-  if (GameManager::instanceExists && saveManager) {
-    GameManager::instance->SaveLeveForCurrentScene(score, saveManager->GetBlueCubeState(), crown);
-  }
+  if (mGameManager && saveManager) mGameManager->SaveLeveForCurrentScene(score, saveManager->GetBlueCubeState(), crown);
   OnSubmitScore(GetLeaderBoardName(item ? item->levelNumbering : -1), score);
 
   const std::string record = timer ? timer->getCurrentTimeString() : Timer::GetTimeString(0);

@@ -90,13 +90,12 @@ class LevelManager : public Singleton<LevelManager>, public RaceHost {
   Ref<CurrencyInGame> m_Currency;
   // --- runtime
   Ref<RaceCar> m_Car;
-  Ref<RaceEngineAudio> engineAudio;
-  bool restart = false;
   GameState oldGameState = GameState::Intro;
   GameState gameState = GameState::Intro;
-  int explosions = 0;  // in this scene, for the run report
 
  protected:
+  int explosions = 0;  // in this scene, for the run report
+  Ref<GameManager> mGameManager;  // found on the first frame; empty in a stage run without one
   Routine DisplayGameOverScreen();
   // Clones the selected car, hands it to the checkpoints, the camera and the
   // controls, and listens to its explosion. False when there is no car to place.
@@ -106,6 +105,8 @@ class LevelManager : public Singleton<LevelManager>, public RaceHost {
   Routine PutCarBack();
 
  private:
+  Ref<RaceEngineAudio> engineAudio;
+  bool restart = false;  // set by the first race start: later ones are restarts
   // The stage's clock when it is switched on: the one the level manager
   // starts, stops and resets (the clock's global events reach the same one).
   Timer* RunningClock() const;

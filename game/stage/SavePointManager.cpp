@@ -104,8 +104,9 @@ void EndPoint::Awake() { checkLine = GetComponent<Collider>(); }
 
 void EndPoint::OnTriggerEnter(Collider& other) {
   if (!other.CompareTag(kPlayerTag) || !Armed(checkLine)) return;
-  if (!LevelManager::instanceExists || LevelManager::instance->gameState != GameState::Play) return;
-  LevelManager::instance->SetGameState(GameState::Win);
+  LevelManager* level = LevelManager::instance.get();
+  if (!level || level->gameState != GameState::Play) return;
+  level->SetGameState(GameState::Win);
   if (checkLine) checkLine->SetEnabled(false);
 }
 

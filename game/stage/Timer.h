@@ -31,14 +31,14 @@ class DisplayLapTime : public Behaviour {
   float lineStartX = 220;
   float lineEndX = 20;
   // --- runtime
-  std::string lapTime;
   std::string timeText;  // what the banner's label shows
-  Ref<CanvasGroup> fadeGroup;  // on this object, found on Awake
 
   // The banner's fade (the fade group's alpha).
   float Alpha() const { return fadeGroup ? fadeGroup->alpha : alpha_; }
 
  private:
+  std::string lapTime;
+  Ref<CanvasGroup> fadeGroup;  // on this object, found on Awake
   void SetAlpha(float a);
   Routine Show();
   float alpha_ = 0;  // stands in for the fade group when there is none
@@ -93,15 +93,15 @@ class Timer : public Behaviour {
   // --- runtime
   float currentTime = 0;
   std::vector<float> timeLimits;
-  int timeLimitIndex = 0;
   float updateTime = 0.01f;
   float count = 0;
-  bool isActive = false;
   std::string timerText;  // what the clock's label shows (kept without a label too)
   Color crownTint;        // colour of the crown icon
   bool canvasEnabled = true;  // the clock's canvas (on this object) is shown
 
  private:
+  int timeLimitIndex = 0;
+  bool isActive = false;
   void ApplyCrownColor();
   void SetTimerText(std::string text);
   ScopedConnection resetConn_, playConn_, stopConn_, lapConn_;

@@ -21,14 +21,15 @@ void TutorialManager::Reflect(FieldTable<TutorialManager>& t) {
 }
 
 void TutorialManager::FirstFrame() {
-  if (!GameManager::instanceExists) return;
+  mGameManager = GameManager::instance.get();
+  if (!mGameManager) return;
   // The stage's front end carries a race clock and the wallet; the practice
   // has neither (its runs cost nothing and pay nothing).
   if (timer) timer->CanvasEnabled(false);
   if (m_Currency) {
     if (auto* canvas = m_Currency->GetComponent<Canvas>()) canvas->SetEnabled(false);
   }
-  if (!PlaceSelectedCar(*GameManager::instance)) return;
+  if (!PlaceSelectedCar(*mGameManager)) return;
 
   if (GameManager::UseDefaultSetting()) {
     oldGameState = GameState::Intro;

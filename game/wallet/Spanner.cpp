@@ -34,8 +34,8 @@ void Spanner::Reflect(FieldTable<Spanner>& t) {
 void Spanner::Awake() {
   const LocalDateTime now = WallClock::Now();
   nextSpannerTime = lastSpannerTime = now;
-  if (!GameManager::instanceExists) return;
   mGameManager = GameManager::instance.get();
+  if (!mGameManager) return;
   const PlayerProgress& progress = mGameManager->progress();
   currentSpanner = progress.Spanners();
   std::optional<std::string> next, last;
@@ -190,8 +190,13 @@ bool Spanner::RestoreTick() {
 
 void Gem::Reflect(FieldTable<Gem>& t) { t.Field("gemAmountTMP", &Gem::gemAmountTMP); }
 
+PlayerProgress* Gem::Progress() {
+  if (!mGameManager) mGameManager = GameManager::instance.get();
+  return mGameManager ? &mGameManager->progress() : nullptr;
+}
+
 void Gem::Follow() {
-  PlayerProgress* progress = GameManager::Progress();
+  PlayerProgress* progress = Progress();
   if (!progress || countConn_.connected()) return;
   countConn_ = ScopedConnection(progress->onGemsChanged, progress->onGemsChanged.Subscribe(
                                                              this, [this](int gems, bool show) { OnGemsChanged(gems, show); }));
@@ -212,14 +217,14 @@ void Gem::OnFirstFrame() {
   loaded_ = true;
   // A stage started on its own may activate this display before its game manager.
   Follow();
-  const PlayerProgress* progress = GameManager::Progress();
+  const PlayerProgress* progress = Progress();
   if (!progress) return;
   gemAmount = displayGemAmount = progress->Gems();
   UpdateDisplayText();
 }
 
 void Gem::OnEarnGem(int increasement, bool updateDisplay) {
-  if (PlayerProgress* progress = GameManager::Progress()) {
+  if (PlayerProgress* progress = Progress()) {
     progress->EarnGem(increasement, updateDisplay);  // OnGemsChanged shows it
     return;
   }
@@ -236,7 +241,7 @@ void Gem::OnGemsChanged(int gems, bool updateDisplay) {
 
 void Gem::UpdateGem(bool save) {
   UpdateDisplayText();
-  PlayerProgress* progress = GameManager::Progress();
+  PlayerProgress* progress = Progress();
   if (!save || !progress) return;
   if (progress->Gems() != gemAmount) progress->SetGems(gemAmount, false);
   progress->CurrencyStateSave();

@@ -106,9 +106,12 @@ class Gem : public Behaviour {
   virtual void UpdateDisplayText();
 
  private:
+  // The game manager's progress, looked up once; null while there is none.
+  PlayerProgress* Progress();
   // Listens to the progress's gem count, once.
   void Follow();
   void OnGemsChanged(int gems, bool updateDisplay);
+  Ref<GameManager> mGameManager;
   ScopedConnection countConn_;
   bool loaded_ = false;  // the first-frame step ran
 };

@@ -56,10 +56,6 @@ void ShopItem::Initialized(const NiboCarList::Car& carData, bool earned) {
   if (!carData) return;
   m_CarId = carData->id;
   m_CarName = carData->carName.GetLocalizeContent(LocalizationManager::mLanguage);
-  maxVelocity = VexoData::maxVelocity;
-  minVelocity = VexoData::minVelocity;
-  maxCurve = VexoData::maxCurve;
-  minCurve = VexoData::minCurve;
   if (carData->mCarUI) {
     m_Car = Instantiate(*carData->mCarUI.Get(), carModelAnchor ? carModelAnchor.get() : transform());
     m_Car->transform()->SetLocalPosition(Vector3(0));

@@ -63,10 +63,11 @@ class ShopItem : public Behaviour {
   // --- runtime
   Ref<GameObject> m_Car;
   std::string m_CarId;
-  std::string m_CarName;
   int gemPrice = 0;
+
+ private:
+  std::string m_CarName;
   std::array<int, 4> requirements{};
-  float maxVelocity = 0, minVelocity = 0, maxCurve = 0, minCurve = 0;
 };
 
 class ShopMenu : public MenuPage {
@@ -80,8 +81,10 @@ class ShopMenu : public MenuPage {
   Ref<ScrollRect> scrollRect;  // optional: the list is shown from its start each time the page opens
   std::shared_ptr<const Prefab> itemTemplate;
   // --- runtime
-  std::shared_ptr<const NiboCarList> carList;
   std::vector<Ref<ShopItem>> items;
+
+ private:
+  std::shared_ptr<const NiboCarList> carList;
 };
 
 // The spanner and gem pages: advert offers whose sparkles follow the page.
