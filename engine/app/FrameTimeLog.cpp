@@ -43,6 +43,12 @@ double FrameTimeLog::ClockMs(std::chrono::steady_clock::time_point when) { retur
 
 double FrameTimeLog::ThreadCpuMs() { return SceneLoadClock::ThreadCpuMs(); }
 
+std::chrono::steady_clock::time_point FrameTimeLog::Now() const {
+  return clocks_.now ? clocks_.now() : std::chrono::steady_clock::now();
+}
+
+double FrameTimeLog::CpuNow() const { return clocks_.threadCpuMs ? clocks_.threadCpuMs() : ThreadCpuMs(); }
+
 void FrameTimeLog::BeginFrame(const Scene* active) {
   const int handle = active ? active->handle() : -1;
   if (stretches_.empty() || stretches_.back().handle != handle) {
@@ -51,18 +57,17 @@ void FrameTimeLog::BeginFrame(const Scene* active) {
     s.handle = handle;
     s.firstFrame = frames();
     // A scene made without a file counts from its first frame.
-    s.loadStarted = active ? SceneLoadClock::TakeStarted(handle).value_or(std::chrono::steady_clock::now())
-                           : std::chrono::steady_clock::now();
+    s.loadStarted = active ? SceneLoadClock::TakeStarted(handle).value_or(Now()) : Now();
     stretches_.push_back(std::move(s));
   }
-  cpuStart_ = ThreadCpuMs();
-  frameStart_ = std::chrono::steady_clock::now();
+  cpuStart_ = CpuNow();
+  frameStart_ = Now();
 }
 
 void FrameTimeLog::EndFrame() {
-  const auto end = std::chrono::steady_clock::now();
+  const auto end = Now();
   wallMs_.push_back(float(Millis(end - frameStart_)));
-  cpuMs_.push_back(float(ThreadCpuMs() - cpuStart_));
+  cpuMs_.push_back(float(CpuNow() - cpuStart_));
   // A frame that switched scenes ran its own scene only up to the hand-over.
   const std::optional<SceneLoadClock::HandOver> handOver = SceneLoadClock::TakeHandOver();
   const bool handedOver = handOver && handOver->when >= frameStart_;

@@ -19,8 +19,10 @@
 // with its own.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vexo {
@@ -29,6 +31,15 @@ class Scene;
 
 class FrameTimeLog {
  public:
+  // The clocks frames are timed with; unset ones are the monotonic clock and
+  // the calling thread's CPU clock (a test steps its own).
+  struct Clocks {
+    std::function<std::chrono::steady_clock::time_point()> now;
+    std::function<double()> threadCpuMs;
+  };
+  FrameTimeLog() = default;
+  explicit FrameTimeLog(Clocks clocks) : clocks_(std::move(clocks)) {}
+
   // `active` is the scene active as the frame starts (the one it runs).
   void BeginFrame(const Scene* active);
   void EndFrame();
@@ -54,6 +65,10 @@ class FrameTimeLog {
   // The same, less the part of a frame after it handed over to the next scene.
   std::vector<float> sceneWallMs_, sceneCpuMs_;
   std::vector<Stretch> stretches_;
+  std::chrono::steady_clock::time_point Now() const;
+  double CpuNow() const;
+
+  Clocks clocks_;
   std::chrono::steady_clock::time_point frameStart_;
   double cpuStart_ = 0;
 };

@@ -32,8 +32,13 @@ class SilentListener {
     getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &length);
     port_ = ntohs(addr.sin_port);
   }
-  ~SilentListener() { close(fd_); }
+  ~SilentListener() { HangUp(); }
   std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  // Closes the port: the connections it never took are reset.
+  void HangUp() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
 
  private:
   int fd_ = -1;
@@ -65,6 +70,27 @@ TEST_F(BackendFaultTest, AServiceThatIsDownFailsTheLogin) {
 }
 
 TEST_F(BackendFaultTest, AnAnswerLaterThanTheTimeoutIsAFailureAndNoFrameWaits) {
+  {
+    // A service that takes the login and says nothing until the test hangs
+    // up, under a timeout no run reaches: a frame that waited for the answer
+    // would still be waiting, so a frame that returns did not wait.
+    SilentListener silent;
+    BackendConfig::requestTimeoutMs = 10 * 60 * 1000;
+    BackendManager::UseService(silent.url(), "/nonexistent");
+    BackendManager* manager = OpenManager();
+    manager->DoAutoLogin();
+    world.RunFrame(1.0 / 60);
+    EXPECT_GT(manager->client()->pending(), 0) << "the frame went on";
+    EXPECT_FALSE(BackendManager::GetLoginCompleted());
+    silent.HangUp();
+    Settle(manager);
+    EXPECT_TRUE(BackendManager::GetLoginCompleted());
+    EXPECT_FALSE(BackendManager::GetLoginSuccessed());
+    DestroyImmediate(manager->gameObject());
+    managers.clear();
+    BackendManager::loginCompleted = false;
+  }
+
   SilentListener silent;
   BackendConfig::requestTimeoutMs = 300;
   BackendManager::UseService(silent.url(), "/nonexistent");
@@ -72,9 +98,6 @@ TEST_F(BackendFaultTest, AnAnswerLaterThanTheTimeoutIsAFailureAndNoFrameWaits) {
 
   const auto asked = Clock::now();
   manager->DoAutoLogin();
-  world.RunFrame(1.0 / 60);
-  EXPECT_LT(Clock::now() - asked, std::chrono::milliseconds(200)) << "the frame went on";
-  EXPECT_FALSE(BackendManager::GetLoginCompleted());
   Settle(manager);
   EXPECT_TRUE(BackendManager::GetLoginCompleted());
   EXPECT_FALSE(BackendManager::GetLoginSuccessed());

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -104,6 +106,10 @@ TEST(BackendScaleTest, WithRedisStoppedUnderLoadErrorsComeFastAndServiceReturnsW
   std::vector<Tally> tallies(8);
   std::vector<std::thread> clients;
   std::atomic<int> ready{0};
+  // Each phase lasts until every client has had its answers in it, however
+  // slow the machine: answers so far by phase over all clients, and the
+  // clients that have had a success in each phase.
+  std::atomic<int> answered[kDone]{}, clientsServed[kDone]{};
   for (int t = 0; t < 8; ++t) {
     clients.emplace_back([&, t] {
       Device device(server.url(), "outage-device-credential-" + std::to_string(t));
@@ -120,6 +126,10 @@ TEST(BackendScaleTest, WithRedisStoppedUnderLoadErrorsComeFastAndServiceReturnsW
         Tally& tally = byPhase[now];
         (status == 200 ? tally.ok : status == 503 ? tally.unavailable : tally.other)++;
         tally.slowestMs = std::max(tally.slowestMs, ms);
+        if (now < kDone) {
+          ++answered[now];
+          if (status == 200 && tally.ok == 1) ++clientsServed[now];
+        }
       }
       tallies[size_t(t)] = byPhase[kDown];
       const Tally up = byPhase[kUp], back = byPhase[kBack];
@@ -129,16 +139,21 @@ TEST(BackendScaleTest, WithRedisStoppedUnderLoadErrorsComeFastAndServiceReturnsW
       EXPECT_EQ(back.other, 0);
     });
   }
+  // Waits until `enough` (a minute at most, which only a hung service needs).
+  auto until = [](const std::function<bool()>& enough) {
+    const auto deadline = Clock::now() + std::chrono::minutes(1);
+    while (!enough() && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  };
   while (ready.load() < 8) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  until([&] { return clientsServed[kUp].load() == 8; });
   phase = kDone + 1;  // stopping: not counted
   redis.Stop();       // by its PID
   phase = kDown;
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  until([&] { return answered[kDown].load() >= 8 * 8; });
   phase = kDone + 2;  // restarting: not counted
   redis.Restart();
   phase = kBack;
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  until([&] { return clientsServed[kBack].load() == 8; });
   phase = kDone;
   for (auto& c : clients) c.join();
 
@@ -158,21 +173,35 @@ TEST(BackendScaleTest, WithRedisStoppedUnderLoadErrorsComeFastAndServiceReturnsW
 
 TEST(BackendScaleTest, ConnectionsPastTheCapAndSlowHeadersAreClosed) {
   TempDir dir("limits");
-  BackendServer server(dir.path(), {"--max-connections", "2", "--header-timeout-ms", "300", "--refusal-log-seconds", "0.2"});
+  // The header time limit is long beside what must happen before it ends
+  // (two connections, then a third one refused), however slow the machine.
+  const int headerMs = 3000;
+  BackendServer server(dir.path(), {"--max-connections", "2", "--header-timeout-ms", std::to_string(headerMs),
+                                    "--refusal-log-seconds", "0.2"});
   const std::string ping = HttpPost(kLoginPath, "{}");
+  const auto opened = Clock::now();
   int idle1 = ConnectLocal(server.port());
   int idle2 = ConnectLocal(server.port());
   ASSERT_GE(idle1, 0);
   ASSERT_GE(idle2, 0);
   (void)!write(idle1, "POST /v1/login HTTP/1.1\r\nHost:", 30);  // a header that never ends
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // The server takes connections in the order they came: the third is over the cap.
   EXPECT_EQ(RawExchange(server.port(), ping, std::chrono::milliseconds(1000)).status, 0) << "over the cap";
+  EXPECT_LT(Clock::now() - opened, std::chrono::milliseconds(headerMs)) << "tried before the slow ones ended";
 
   // The slow ones time out, and room is made.
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  timeval patience{60, 0};  // far past the header time limit
   char byte;
-  EXPECT_EQ(read(idle1, &byte, 1), 0) << "closed by the server";
-  EXPECT_EQ(RawExchange(server.port(), ping).status, 400) << "served again";
+  for (int idle : {idle1, idle2}) {
+    setsockopt(idle, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    EXPECT_EQ(read(idle, &byte, 1), 0) << "closed by the server";
+  }
+  // A session counts until it is torn down, a moment after its socket closed.
+  int status = 0;
+  for (const auto until = Clock::now() + std::chrono::seconds(10); status == 0 && Clock::now() < until;) {
+    status = RawExchange(server.port(), ping).status;
+  }
+  EXPECT_EQ(status, 400) << "served again";
   close(idle1);
   close(idle2);
   EXPECT_FALSE(WaitForLine(server.logFile(), "\"connection-cap\"").empty());

@@ -11,11 +11,19 @@ using namespace vexo;
 
 namespace {
 
-void BusyFor(std::chrono::milliseconds span) {
-  const auto until = std::chrono::steady_clock::now() + span;
-  while (std::chrono::steady_clock::now() < until) {
+// Wall and CPU clocks that move only when the test spends time.
+struct StepClock {
+  std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
+  double cpuMs = 0;
+  void Spend(std::chrono::milliseconds span) {
+    now += span;
+    cpuMs += double(span.count());
   }
-}
+  FrameTimeLog::Clocks clocks() {
+    return {[this] { return now; }, [this] { return cpuMs; }};
+  }
+  SceneLoadClock::HandOver handOver() const { return {now, cpuMs}; }
+};
 
 }  // namespace
 
@@ -25,16 +33,17 @@ void BusyFor(std::chrono::milliseconds span) {
 TEST(FrameTimeLog, TheSwitchingFrameCountsForItsSceneOnlyUpToTheHandOver) {
   World world;
   Scene* stage = world.CreateScene("Stage", true);
-  FrameTimeLog log;
+  StepClock clock;
+  FrameTimeLog log(clock.clocks());
   for (int frame = 0; frame < 3; ++frame) {
     log.BeginFrame(stage);
-    BusyFor(std::chrono::milliseconds(1));
+    clock.Spend(std::chrono::milliseconds(1));
     log.EndFrame();
   }
   log.BeginFrame(stage);
-  BusyFor(std::chrono::milliseconds(1));
-  SceneLoadClock::NoteHandOver(SceneLoadClock::HandOverNow());
-  BusyFor(std::chrono::milliseconds(40));  // the next scene's parse and build
+  clock.Spend(std::chrono::milliseconds(1));
+  SceneLoadClock::NoteHandOver(clock.handOver());
+  clock.Spend(std::chrono::milliseconds(40));  // the next scene's parse and build
   Scene* menu = world.CreateScene("Menu", true);
   log.EndFrame();
   log.BeginFrame(menu);
@@ -51,9 +60,10 @@ TEST(FrameTimeLog, TheSwitchingFrameCountsForItsSceneOnlyUpToTheHandOver) {
   EXPECT_EQ(timing["scenes"][1]["scene"], "Menu");
 
   // A hand-over noted before a frame began is stale and changes nothing.
-  SceneLoadClock::NoteHandOver(SceneLoadClock::HandOverNow());
+  SceneLoadClock::NoteHandOver(clock.handOver());
+  clock.Spend(std::chrono::milliseconds(1));
   log.BeginFrame(menu);
-  BusyFor(std::chrono::milliseconds(5));
+  clock.Spend(std::chrono::milliseconds(5));
   log.EndFrame();
   nlohmann::json later;
   log.Write(later);

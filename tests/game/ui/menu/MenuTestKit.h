@@ -49,7 +49,10 @@ class FakeBackend final : public MenuBackend {
   bool LoginCompleted() const override { return true; }
   bool LoginSuccessed() const override { return true; }
   std::string UserName() const override { return userName; }
-  std::string UserId() const override { return userId; }
+  std::string UserId() const override {
+    ++userIdReads;
+    return userId;
+  }
   void SubmitName(const std::string& name) override { submitted.push_back(name); }
   bool SlangFiltering(const std::string& name) const override {
     for (auto& w : slang) {
@@ -69,6 +72,7 @@ class FakeBackend final : public MenuBackend {
 
   bool on = true;
   std::string userName = "Player", userId = "me";
+  mutable int userIdReads = 0;
   std::vector<std::string> submitted;
   std::vector<std::string> slang;
   std::function<void(const std::vector<MenuRankEntry>&)> pendingResult;

@@ -85,11 +85,20 @@ TEST_F(RankBoardTest, AnAnswerAfterLeavingTheMenuIsDropped) {
   Open();
   auto late = backend.pendingResult;
   auto lateFailure = backend.pendingFailure;
+  const Ref<RankBoard> page(board);
   SceneManager::LoadSceneNow(world, "UIGallery");  // the player left "Main"
   Frame();
+  ASSERT_FALSE(page) << "the page went with the menu";
+  const int reads = backend.userIdReads;
   late(Entries(3));
   lateFailure();
-  SUCCEED() << "no handler ran on the destroyed page";
+  EXPECT_EQ(backend.userIdReads, reads) << "no handler ran on the destroyed page (a result reads the player's id)";
+
+  // The same answer on a page still open does read it: the count above can fail.
+  Open();
+  const int readsOpen = backend.userIdReads;
+  backend.pendingResult(Entries(3));
+  EXPECT_GT(backend.userIdReads, readsOpen);
 }
 
 }  // namespace
