@@ -283,6 +283,38 @@ TEST_F(VexoRun, ACarTurnedIntoTheSideWallSlidesOnAlongIt) {
   }
 }
 
+// A turn held into the kerb from a stage's start: the edge holds the car on
+// the road (it slides along it), it does not roll over it and fall.
+TEST_F(VexoRun, KerbsHoldACarSteeredIntoThemFromTheStart) {
+  struct Case {
+    const char* scene;
+    const char* input;
+    float halfWidth;  // of the road's first straight
+  };
+  const Case cases[] = {{"Stage04", "UpRightHeldRun.jsonl", 7.5f},
+                        {"Stage01", "UpRightHeldRun.jsonl", 8},
+                        {"Stage01", "UpLeftHeldRun.jsonl", 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.scene) + " " + c.input);
+    std::filesystem::create_directories(saveDir);
+    const std::filesystem::path state = saveDir / (std::string(c.scene) + c.input + ".state.json");
+    RunResult run = RunVexo(std::string("--headless --frames 200 --scene ") + c.scene + " --input " + VEXO_TEST_DATA +
+                            "/" + c.input + " --report json --state-file " + state.string() + " " + SaveFlag() + "-" +
+                            c.scene + c.input);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_FALSE(LastJson(run.output).contains("explosions")) << run.output;
+    std::ifstream stateFile(state);
+    const nlohmann::json s = nlohmann::json::parse(stateFile, nullptr, false);
+    ASSERT_TRUE(s.contains("car")) << s.dump();
+    EXPECT_EQ(s["race"], "Play");
+    const std::vector<float> p = s["car"]["position"];
+    EXPECT_TRUE(s["car"]["grounded"].get<bool>());
+    EXPECT_NEAR(p[1], 2, 0.3f) << "on the road's surface";
+    EXPECT_LT(std::fabs(p[0]), c.halfWidth);
+    EXPECT_GT(p[2], 40) << "it slid on along the kerb";
+  }
+}
+
 // From the title: once the save is loaded and the login answered, a key
 // press opens the tutorial on the game's first start (its pages, course and
 // finish lead on to the main menu) and the main menu on every later start,

@@ -3,7 +3,7 @@ wake, key and object-switch floors, portals, rotate floors, moving and
 rotating platforms, a target worn down by a ram, the bomb vehicle and
 destructible crates. Mixed into the stage tool's Course, whose walker state
 (position, heading, width, sections, racing line) they use."""
-from shapes import component, cylinder_scale, forward, mesh, r3, ref, right_of, sound, trigger_box
+from shapes import EDGE_DEPTH, EDGE_HEIGHT, component, cylinder_scale, edge_box, forward, mesh, r3, ref, right_of, sound, trigger_box
 
 RESET = "ResetContainer"
 
@@ -80,11 +80,14 @@ class ElementPieces:
                "children": [mesh(ids, name + "Mesh", "box", material, [0, 0, 0], [width, 0.6, length])]}
         if kerbs:
             for side in (-1, 1):
-                obj["children"].append({"id": ids(), "name": "DeckKerb", "layer": "Default",
+                # The drawn kerb is low; the edge behind its inner face holds the car.
+                inner = side * (width / 2 - 0.5)
+                obj["children"].append({"id": ids(), "name": "DeckKerb",
                                         "transform": {"position": r3([side * (width / 2 - 0.25), 0.6, 0])},
-                                        "components": [component(ids, "BoxCollider", size=[0.5, 0.6, length])],
                                         "children": [mesh(ids, "DeckKerbMesh", "box", "materials/course/platform_edge",
                                                           [0, 0, 0], [0.5, 0.6, length])]})
+                obj["children"].append(edge_box(ids, "DeckEdge", [inner + side * EDGE_DEPTH / 2, 0.3 + EDGE_HEIGHT / 2, 0],
+                                                [EDGE_DEPTH, EDGE_HEIGHT, length]))
         return obj
 
     # --- floors
@@ -195,11 +198,15 @@ class ElementPieces:
         walls = [(0, w / 2 + 0.35, [w + 1.4, 1.4, 0.7])] if turn else []
         walls += [(-1, 0, [0.7, 1.4, w])] if turn > 0 else [(1, 0, [0.7, 1.4, w])] if turn < 0 else []
         for s, z, size in walls:
-            pad["children"].append({"id": ids(), "name": "PadWall", "layer": "Default",
+            pad["children"].append({"id": ids(), "name": "PadWall",
                                     "transform": {"position": r3([s * (w / 2 + 0.35), 1.0, z])},
-                                    "components": [component(ids, "BoxCollider", size=r3(size))],
                                     "children": [mesh(ids, "PadWallMesh", "box", self.material("kerb"), [0, 0, 0],
-                                                                 [size[0] - 0.04, size[1], size[2] - 0.04])]})
+                                                      [size[0] - 0.04, size[1], size[2] - 0.04])]})
+            # The edge behind the drawn wall: its inner face where the wall's is.
+            deep = [EDGE_DEPTH if size[0] < size[2] else size[0], EDGE_HEIGHT, EDGE_DEPTH if size[2] < size[0] else size[2]]
+            cx = s * (w / 2 + EDGE_DEPTH / 2)
+            cz = (w / 2 + EDGE_DEPTH / 2) if z else 0
+            pad["children"].append(edge_box(ids, "PadEdge", [cx, 0.3 + EDGE_HEIGHT / 2, cz], deep))
         self.put(pad)
         if turn:
             heading_obj = {"id": ids(), "name": "NewHeading", "transform": {"position": [0, 0, 0], "euler": r3([0, turn, 0])}}

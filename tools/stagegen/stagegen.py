@@ -21,7 +21,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, HERE)
-from shapes import Ids, mesh, cylinder_scale, r3, forward, sound  # noqa: E402,F401
+from shapes import Ids, mesh, edge, cylinder_scale, r3, forward, sound  # noqa: E402,F401
 from decor import decor  # noqa: E402
 from elements import ElementPieces  # noqa: E402
 from stages import STAGES  # noqa: E402
@@ -107,15 +107,17 @@ class Course(ElementPieces):
                                              [0, 0.51 + lift, -length / 2 + 2 + 4 * k], [self.width * 0.9, 0.02, 1.2],
                                              euler=[0, 30, 0]))
         self.sections[-1].append(tile)
-        # Kerbs on both sides, low enough to see over, high enough to hold the car.
+        # Kerbs on both sides, low enough to see over; the edge collider behind
+        # each holds the car. Its length runs on past the tile so that the
+        # outer side of a turn, longer than the centreline, has no gaps.
         for side in ((-1, 1) if kerbs else ()):
             ox, oz = fz * side * (self.width / 2 + 0.35), -fx * side * (self.width / 2 + 0.35)
-            kerb = {"id": ids(), "name": "Kerb", "layer": "Default",
+            kerb = {"id": ids(), "name": "Kerb",
                     "transform": {"position": r3([cx + ox, self.y + 0.5 + rise / 2, cz + oz]),
                                   "euler": r3([-slope, heading, 0])},
-                    "components": [{"type": "BoxCollider", "id": ids(), "fields": {"size": r3([0.7, 1.4, length + 0.4])}}],
                     "children": [mesh(ids, "KerbMesh", "box", self.material("kerb"),
-                                      [0, KERB_LIFT[self.tile_count % 3], shift], [0.7, 1.4, drawn])]}
+                                      [0, KERB_LIFT[self.tile_count % 3], shift], [0.7, 1.4, drawn]),
+                                 edge(ids, "KerbEdge", [-side * 0.35, -0.5, 0], [0, 0, 0], length + 2.0, side, base=0.2)]}
             self.sections[-1].append(kerb)
 
     def over_gap(self, x, z, margin=2.5):

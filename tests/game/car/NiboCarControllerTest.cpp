@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <functional>
+
+#include <nlohmann/json.hpp>
 
 #include "tests/game/car/CarFixture.h"
 
@@ -149,6 +153,79 @@ TEST_F(WallTest, AHitReportsItsForceAndPosition) {
   }
   EXPECT_NEAR(force, 20, 3) << "40 units/s at 30 deg drives 20 units/s into the wall";
   EXPECT_NEAR(where.x, 6, 0.2f);
+}
+
+// The generated stages' edges: the first straight of Stage01 (road tile and
+// both kerbs, with every collider under a kerb, as the stage file has them)
+// must hold a car that drives at the kerb at any angle, at the slowest and the
+// fastest car's top speed.
+class StageEdgeTest : public CarWorldTest {
+ protected:
+  void SetUp() override {
+    CarWorldTest::SetUp();
+    std::ifstream file(std::string(VEXO_SOURCE_DIR) + "/assets/scenes/Stage01.json");
+    const nlohmann::json scene = nlohmann::json::parse(file, nullptr, false);
+    ASSERT_FALSE(scene.is_discarded());
+    std::function<void(const nlohmann::json&, Vector3, bool)> walk = [&](const nlohmann::json& o, Vector3 at,
+                                                                         bool underKerb) {
+      if (o.value("name", "") == "Course" || o.value("name", "") == "Section0") {
+        for (const auto& child : o.value("children", nlohmann::json::array())) walk(child, at, false);
+        return;
+      }
+      const std::string name = o.value("name", "");
+      // Road1 is the first tile; its two kerbs are the first two in the file.
+      if (name == "Kerb" && ++kerbs > 2) return;
+      const bool kerb = underKerb || name == "Kerb";
+      if (name != "Road1" && !kerb) return;
+      const auto& t = o.value("transform", nlohmann::json::object());
+      ASSERT_EQ(t.value("euler", std::vector<float>{0, 0, 0}), (std::vector<float>{0, 0, 0}));
+      const std::vector<float> p = t.value("position", std::vector<float>{0, 0, 0});
+      at += Vector3(p[0], p[1], p[2]);
+      for (const auto& c : o.value("components", nlohmann::json::array())) {
+        if (c["type"] != "BoxCollider") continue;
+        const std::vector<float> size = c["fields"]["size"];
+        const std::vector<float> center = c["fields"].value("center", std::vector<float>{0, 0, 0});
+        GameObject* box = MakeGround(name, at, {size[0], size[1], size[2]});
+        box->GetComponent<BoxCollider>()->SetCenter({center[0], center[1], center[2]});
+        if (name == "Road1") road = box;
+        if (kerb) ++kerbColliders;
+      }
+      for (const auto& child : o.value("children", nlohmann::json::array())) walk(child, at, kerb);
+    };
+    for (const auto& o : scene["objects"]) walk(o, Vector3(0), false);
+    ASSERT_TRUE(road);
+    ASSERT_GE(kerbColliders, 2);
+  }
+  GameObject* road = nullptr;
+  int kerbs = 0, kerbColliders = 0;
+};
+
+TEST_F(StageEdgeTest, KerbsHoldACarDrivenAtThemAtAnyAngle) {
+  // The road is 16 m wide on x = -8..8 and runs from z = 0 to 80.
+  for (float speed : {40.0f, 78.0f}) {
+    for (float angle : {10.0f, 30.0f, 60.0f, 90.0f}) {
+      for (float side : {-1.0f, 1.0f}) {
+        SCOPED_TRACE(testing::Message() << speed << " units/s at " << angle << " deg, side " << side);
+        TestCar car = MakeCar({0, 2, 5}, side * angle);
+        car.controller->maxSpeedForward = speed;
+        Step(2);
+        car.body->SetVelocity(Vector3(side * std::sin(glm::radians(angle)), 0, std::cos(glm::radians(angle))) * speed);
+        car.controller->setMotor(1);
+        float widest = 0, lowest = 10;
+        for (int i = 0; i < int(70 / speed / kDt); ++i) {  // 70 m: still on this tile
+          Step();
+          const Vector3 p = car.sphere->transform()->position();
+          widest = std::max(widest, std::fabs(p.x));
+          lowest = std::min(lowest, p.y);
+        }
+        // The sphere (radius 2) meets the kerb's face at |x| = 6; a fast hit sinks in a little.
+        EXPECT_LT(widest, 7.0f);
+        EXPECT_GT(lowest, 1.5f) << "the car stays on the road";
+        EXPECT_TRUE(car.controller->CanMove());
+        DestroyImmediate(car.root);
+      }
+    }
+  }
 }
 
 TEST_F(ControllerStepTest, BoostTwoSettlesAtTwiceTheTopSpeed) {
