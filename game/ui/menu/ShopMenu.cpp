@@ -91,8 +91,13 @@ void ShopItem::UI3DEnabled(bool enabled) {
   if (sparkle) sparkle->SetActive(enabled);
 }
 
+PlayerProgress* ShopItem::Progress() const {
+  if (!mGameManager) mGameManager = GameManager::instance.get();
+  return mGameManager ? &mGameManager->progress() : nullptr;
+}
+
 void ShopItem::TryPurchase(bool) {
-  if (!GameManager::instanceExists) return;
+  if (!Progress()) return;
   Ref<ShopItem> self(this);
   DialogSystem::ConfirmPurchase([self] {
     if (self) self->OnPurchasePayGem();
@@ -100,12 +105,12 @@ void ShopItem::TryPurchase(bool) {
 }
 
 bool ShopItem::CheckRequirement() const {
-  const PlayerProgress* progress = GameManager::Progress();
+  const PlayerProgress* progress = Progress();
   return progress && MeetsCrownRequirement(requirements, progress->GetAllCrown());
 }
 
 void ShopItem::OnPurchasePayGem() {
-  PlayerProgress* progress = GameManager::Progress();
+  PlayerProgress* progress = Progress();
   if (!progress) return;
   // The progress charges the saved wallet and every gem display follows it.
   switch (progress->BuyCar(m_CarId, gemPrice, CheckRequirement())) {
@@ -135,8 +140,9 @@ void ShopMenu::Reflect(FieldTable<ShopMenu>& t) {
 }
 
 void ShopMenu::Start() {
-  if (!GameManager::instanceExists || !itemTemplate) return;
-  GameManager& gm = *GameManager::instance;
+  GameManager* manager = GameManager::instance.get();
+  if (!manager || !itemTemplate) return;
+  GameManager& gm = *manager;
   carList = gm.carList;
   if (!carList) return;
   for (const auto& car : carList->cars()) {

@@ -18,7 +18,9 @@
 
 namespace vexo {
 
+class GameManager;
 class Prefab;
+class PlayerProgress;
 class SkillPanel;
 
 class RequirementBox : public Behaviour {
@@ -66,8 +68,11 @@ class ShopItem : public Behaviour {
   int gemPrice = 0;
 
  private:
+  // The game manager's progress, looked up once; null while there is none.
+  PlayerProgress* Progress() const;
   std::string m_CarName;
   std::array<int, 4> requirements{};
+  mutable Ref<GameManager> mGameManager;
 };
 
 class ShopMenu : public MenuPage {
