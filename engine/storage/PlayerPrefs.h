@@ -7,15 +7,25 @@
 #include <string>
 
 #include "engine/storage/KeyValueStore.h"
+#include "engine/storage/StoreRecovery.h"
 
 namespace vexo {
 
 class PlayerPrefs {
  public:
-  // Creates the folder if needed, opens <saveDir>/save.db (recovering a
-  // damaged one, see StoreRecovery.h) and binds it, replacing (and closing)
-  // any store bound before. Throws StorageError.
+  // Creates the folder if needed and takes the process's lock on it (see
+  // SaveDirectoryLock.h; throws SaveInUse when another process has it). Open
+  // takes it too; the app takes it first, before anything else starts. The
+  // lock is held until Close().
+  static void LockSaveDirectory(const std::filesystem::path& saveDir);
+  // Locks the folder, opens <saveDir>/save.db (recovering a damaged one, see
+  // StoreRecovery.h, with the record check set below) and binds it, replacing
+  // (and closing) any store bound before. Throws StorageError.
   static KeyValueStore& Open(const std::filesystem::path& saveDir);
+  // The owner's check of its records, used on the copies the store keeps.
+  static void SetRecordCheck(RecordCheck check);
+  // What the last Open found and did (Opened when nothing was wrong).
+  static const StoreStart& LastStart();
   // Binds a store owned by the caller (it must outlive the binding); null unbinds.
   static void Bind(KeyValueStore* store);
   static void Close();

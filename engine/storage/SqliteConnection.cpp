@@ -155,6 +155,28 @@ std::vector<std::string> SqliteConnection::Keys() const {
   return keys;
 }
 
+SqliteConnection::Content SqliteConnection::Inspect() const {
+  // A save store is the one table with exactly these columns (other tables or
+  // triggers beside it do not make it another program's file).
+  Statement tables(db_, "SELECT name FROM sqlite_master WHERE type = 'table'");
+  if (!tables.ok()) Fail("read the tables", tables.prepareCode());
+  bool any = false, prefs = false;
+  int rc;
+  while ((rc = tables.Step()) == SQLITE_ROW) {
+    any = true;
+    prefs = prefs || tables.Text(0) == "prefs";
+  }
+  if (rc != SQLITE_DONE) Fail("read the tables", rc);
+  if (!any) return Content::Nothing;
+  if (!prefs) return Content::Foreign;
+  Statement columns(db_, "SELECT name FROM pragma_table_info('prefs') ORDER BY cid");
+  if (!columns.ok()) Fail("read the columns", columns.prepareCode());
+  std::vector<std::string> names;
+  while ((rc = columns.Step()) == SQLITE_ROW) names.push_back(columns.Text(0));
+  if (rc != SQLITE_DONE) Fail("read the columns", rc);
+  return names == std::vector<std::string>{"key", "kind", "value"} ? Content::SaveStore : Content::Foreign;
+}
+
 void SqliteConnection::CheckReadable() const {
   {
     Statement st(db_, "PRAGMA quick_check");
@@ -165,12 +187,17 @@ void SqliteConnection::CheckReadable() const {
       throw StorageDamaged("save store '" + path_.string() + "' is damaged: " + verdict);
     }
   }
-  Statement st(db_, "SELECT key, kind, value FROM prefs");
+  Rows();
+}
+
+std::vector<std::pair<std::string, StoredValue>> SqliteConnection::Rows() const {
+  Statement st(db_, "SELECT key, kind, value FROM prefs ORDER BY key");
   if (!st.ok()) Fail("read every record", st.prepareCode());
+  std::vector<std::pair<std::string, StoredValue>> rows;
   int rc;
-  while ((rc = st.Step()) == SQLITE_ROW) {
-  }
+  while ((rc = st.Step()) == SQLITE_ROW) rows.push_back(st.Row());
   if (rc != SQLITE_DONE) Fail("read every record", rc);
+  return rows;
 }
 
 std::vector<std::pair<std::string, StoredValue>> SqliteConnection::ReadableRows() const {

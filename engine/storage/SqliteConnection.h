@@ -43,8 +43,15 @@ class SqliteConnection {
   void DeleteAll();
   std::vector<std::string> Keys() const;
 
+  // What a file holds, judged by its tables: nothing, the save store's table,
+  // or only tables of some other program. Throws StorageDamaged for a file
+  // that is not a database. Reads only, so a read-only connection can ask.
+  enum class Content { Nothing, SaveStore, Foreign };
+  Content Inspect() const;
   // Throws StorageDamaged unless SQLite's quick check passes and every row reads.
   void CheckReadable() const;
+  // Every row, in key order; throws StorageDamaged at a page that cannot be read.
+  std::vector<std::pair<std::string, StoredValue>> Rows() const;
   // Every row that still reads, also past a damaged page (salvage).
   std::vector<std::pair<std::string, StoredValue>> ReadableRows() const;
   // Copies the whole database into `target` with SQLite's online backup.
