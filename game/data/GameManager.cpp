@@ -5,6 +5,7 @@
 #include "engine/scene/World.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/time/Time.h"
+#include "game/data/SaveNotice.h"
 
 namespace vexo {
 
@@ -28,6 +29,13 @@ void GameManager::Update() {
 }
 
 void GameManager::Load() {
+  // What the store's start did to the save file, for the title's notice.
+  switch (PlayerPrefs::LastStart().outcome) {
+    case StoreStart::Outcome::Opened: break;
+    case StoreStart::Outcome::Restored: SaveNotice::Note(SaveNotice::Restored); break;
+    case StoreStart::Outcome::Salvaged: SaveNotice::Note(SaveNotice::PartlyLost); break;
+    case StoreStart::Outcome::StartedNew: SaveNotice::Note(SaveNotice::New); break;
+  }
   if (progress_.Load(levelList.get())) useDefualtSetting = true;
   loadCompleted = true;
 }

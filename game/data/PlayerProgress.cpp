@@ -2,12 +2,42 @@
 
 #include "engine/core/Log.h"
 #include "engine/storage/PlayerPrefs.h"
+#include "engine/storage/StoreRecovery.h"
 #include "game/core/Utility.h"
+#include "game/data/RecordChecks.h"
+#include "game/data/SaveNotice.h"
 #include "game/data/VexoData.h"
+
+#include <cmath>
 
 namespace vexo {
 
 KeyValueStore& PlayerProgress::Store() const { return store_ ? *store_ : PlayerPrefs::Store(); }
+
+std::optional<std::string> PlayerProgress::Problem(const LevelState& r) const { return RecordProblem(r, levels_); }
+std::optional<std::string> PlayerProgress::Problem(const PlayerState& r) const { return RecordProblem(r, nullptr); }
+std::optional<std::string> PlayerProgress::Problem(const CurrencyState& r) const { return RecordProblem(r); }
+LevelState PlayerProgress::Mend(const LevelState& r) const { return Mended(r, levels_); }
+PlayerState PlayerProgress::Mend(const PlayerState& r) const { return Mended(r, nullptr); }
+CurrencyState PlayerProgress::Mend(const CurrencyState& r) const { return Mended(r); }
+
+template <typename R>
+bool PlayerProgress::ReadChecked(const std::string& text, R& out, std::string& reason, std::optional<R>* outOfRange) const {
+  R record;
+  try {
+    record = SerializableHelper::Deserialize<R>(text);
+  } catch (const SerializationError& e) {
+    reason = e.what();
+    return false;
+  }
+  if (auto problem = Problem(record)) {
+    reason = "out of range: " + *problem;
+    if (outOfRange) *outOfRange = std::move(record);
+    return false;
+  }
+  out = std::move(record);
+  return true;
+}
 
 template <typename R>
 PlayerProgress::Stored PlayerProgress::ReadStored(const std::string& key, R& out, std::string& goodText) {
@@ -16,33 +46,58 @@ PlayerProgress::Stored PlayerProgress::ReadStored(const std::string& key, R& out
   if (!store.HasKey(key)) return Stored::Absent;
   const std::string text = store.GetString(key);
   std::string reason;
-  try {
-    out = SerializableHelper::Deserialize<R>(text);
+  std::optional<R> outOfRange;
+  if (ReadChecked(text, out, reason, &outOfRange)) {
     goodText = text;
     return Stored::Read;
-  } catch (const SerializationError& e) {
-    reason = e.what();
   }
 
   const std::string backupKey = BackupKey(key);
   if (store.HasKey(backupKey)) {
     const std::string backup = store.GetString(backupKey);
-    try {
-      out = SerializableHelper::Deserialize<R>(backup);
+    std::string ignored;
+    if (ReadChecked(backup, out, ignored)) {
       // Put the good text back so the next start reads it directly.
       store.SetString(key, backup);
       goodText = backup;
       Log::Warning("save record '" + key + "' could not be read (" + reason + "); restored the previous save from '" +
                    backupKey + "'");
+      SaveNotice::Note(SaveNotice::Restored);
       return Stored::Recovered;
-    } catch (const SerializationError&) {
-      // Falls through to quarantine.
+    }
+  }
+
+  // Damage that took the record and its backup together (they often share a
+  // page of the file) leaves the copies of earlier starts, which the store
+  // only keeps when every record in them reads.
+  auto readable = [this](const std::string& candidate) {
+    R record;
+    std::string ignored;
+    return ReadChecked(candidate, record, ignored);
+  };
+  if (store.path() != ":memory:") {
+    if (auto copy = FindInBackups(store.path(), {key, backupKey}, readable)) {
+      std::string ignored;
+      ReadChecked(*copy, out, ignored);
+      store.SetStrings({{backupKey, *copy}, {key, *copy}});
+      goodText = *copy;
+      Log::Warning("save record '" + key + "' and its backup could not be read (" + reason +
+                   "); restored it from the copy of an earlier start");
+      SaveNotice::Note(SaveNotice::Restored);
+      return Stored::Recovered;
     }
   }
 
   std::string quarantineKey = QuarantineKey(key);
   for (int n = 2; store.HasKey(quarantineKey); ++n) quarantineKey = QuarantineKey(key) + "." + std::to_string(n);
   store.SetString(quarantineKey, text);
+  SaveNotice::Note(SaveNotice::PartlyLost);
+  if (outOfRange) {
+    out = Mend(*outOfRange);
+    Log::Warning("save record '" + key + "' is " + reason + ", and no copy of it is in range; kept it under '" +
+                 quarantineKey + "' and mended what was out of range");
+    return Stored::Mended;
+  }
   out = R();
   Log::Warning("save record '" + key + "' could not be read (" + reason + ") and has no readable backup; kept it under '" +
                quarantineKey + "' and started a new record");
@@ -70,6 +125,7 @@ bool PlayerProgress::AppendMissingStages(const LevelList* levels) {
 }
 
 bool PlayerProgress::Load(const LevelList* levels) {
+  levels_ = levels;
   bool firstRun = false;
   LevelState level;
   switch (ReadStored(levelKey, level, levelText_)) {
@@ -77,6 +133,11 @@ bool PlayerProgress::Load(const LevelList* levels) {
     case Stored::Recovered:
       levelState = std::move(level);
       if (AppendMissingStages(levels)) LevelStateSave();
+      break;
+    case Stored::Mended:
+      levelState = std::move(level);
+      AppendMissingStages(levels);
+      LevelStateSave();
       break;
     case Stored::Absent:
       firstRun = true;
@@ -95,6 +156,10 @@ bool PlayerProgress::Load(const LevelList* levels) {
     case Stored::Recovered:
       playerState = std::move(player);
       break;
+    case Stored::Mended:
+      playerState = std::move(player);
+      PlayerStateSave();
+      break;
     case Stored::Absent:
     case Stored::Quarantined:
       playerState = PlayerState();
@@ -108,6 +173,10 @@ bool PlayerProgress::Load(const LevelList* levels) {
     case Stored::Recovered:
       currencyState = std::move(currency);
       break;
+    case Stored::Mended:
+      currencyState = std::move(currency);
+      CurrencyStateSave();
+      break;
     case Stored::Absent:
     case Stored::Quarantined:
       currencyState = CurrencyState();
@@ -116,7 +185,16 @@ bool PlayerProgress::Load(const LevelList* levels) {
   }
 
   KeyValueStore& store = Store();
-  if (store.HasKey(volumeKey)) soundVolume = store.GetFloat(volumeKey, soundVolume);
+  if (store.HasKey(volumeKey)) {
+    const float stored = store.GetFloat(volumeKey, soundVolume);
+    // The mixer cannot use a volume that is not a number.
+    if (std::isfinite(stored)) {
+      soundVolume = stored;
+    } else {
+      Log::Warning("save value '" + volumeKey + "' is not a number; the volume stays at " + std::to_string(soundVolume));
+    }
+  }
+  levels_ = nullptr;
   return firstRun;
 }
 

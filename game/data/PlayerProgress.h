@@ -12,10 +12,12 @@
 // Records are XML texts in the store ("LevelSave", "PlayerSave",
 // "CurrencySave"; the volume is the float "VolumeSave"). Every save also keeps
 // the previous good text under "<key>.backup" (the first save its own text). A
-// stored record that cannot be read is restored from that backup; when the
-// backup cannot be read either, the unreadable text is kept under
-// "<key>.quarantine" and a new record is used. Either way one log line says so
-// and loading goes on.
+// stored record that cannot be read, or holds a value outside its ranges
+// (RecordChecks.h), is restored from that backup; failing that, from the
+// newest copy of an earlier start that has it (StoreRecovery.h); failing that
+// the stored text is kept under "<key>.quarantine" and the record is mended
+// (out of range) or started anew (unreadable). Each time one log line says so,
+// the title tells the player (SaveNotice.h), and loading goes on.
 //
 // Pointers to stage records stay valid until the next Load(): records are
 // only appended to there.
@@ -123,15 +125,26 @@ class PlayerProgress {
   static std::string QuarantineKey(const std::string& key) { return key + ".quarantine"; }
 
  private:
-  enum class Stored { Absent, Read, Recovered, Quarantined };
+  enum class Stored { Absent, Read, Recovered, Mended, Quarantined };
   KeyValueStore& Store() const;
   template <typename R>
   Stored ReadStored(const std::string& key, R& out, std::string& goodText);
+  // Reads `text` into `out` when it is a record inside its ranges (RecordChecks.h);
+  // else says why, and hands out a record that read but is out of range.
+  template <typename R>
+  bool ReadChecked(const std::string& text, R& out, std::string& reason, std::optional<R>* outOfRange = nullptr) const;
+  std::optional<std::string> Problem(const LevelState& r) const;
+  std::optional<std::string> Problem(const PlayerState& r) const;
+  std::optional<std::string> Problem(const CurrencyState& r) const;
+  LevelState Mend(const LevelState& r) const;
+  PlayerState Mend(const PlayerState& r) const;
+  CurrencyState Mend(const CurrencyState& r) const;
   template <typename R>
   void SaveRecord(const std::string& key, const R& record, std::string& goodText);
   bool AppendMissingStages(const LevelList* levels);
 
   KeyValueStore* store_;
+  const LevelList* levels_ = nullptr;  // the catalogue the ranges are checked against, during Load()
   // The stored text each record was last read from or written as: the next
   // save moves it to the backup key.
   std::string levelText_, playerText_, currencyText_;

@@ -47,6 +47,8 @@ concept XmlRecord = requires(XmlFieldTable<T>& t) {
 };
 
 namespace xml_detail {
+// The longest text read as a record.
+inline constexpr std::size_t kMaxRecordBytes = 1 << 20;
 int ParseInt(const pugi::xml_node& element);
 bool ParseBool(const pugi::xml_node& element);
 std::string Text(const pugi::xml_node& element);
@@ -188,8 +190,9 @@ struct SerializableHelper {
     return xml_detail::Finish(doc);
   }
 
-  // Throws SerializationError for text that is not XML, whose root is not
-  // T's element, or whose values cannot be read.
+  // Throws SerializationError for text that is not XML, is not UTF-8, is
+  // longer than kMaxRecordBytes or has a document type, whose root is not T's
+  // element, or whose values cannot be read.
   template <XmlRecord T>
   static T Deserialize(const std::string& text) {
     pugi::xml_document doc;

@@ -1,8 +1,9 @@
 // Fuzz target: a stored save record as the game manager reads it at start-up.
 // The first byte picks the record (level, player, currency), the rest is its
 // stored text; a good previous save sits under the backup key. Every input
-// must be read as it is or be replaced by that previous save; anything else
-// (a crash, another exception, a lost backup) aborts.
+// that reads and is inside the record's ranges must be kept as it is; every
+// other one must be replaced by that previous save; anything else (a crash,
+// another exception, a lost backup) aborts.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "engine/scene/World.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "game/data/GameManager.h"
+#include "game/data/RecordChecks.h"
 #include "game/data/SerializableHelper.h"
 
 using namespace vexo;
@@ -38,7 +40,7 @@ std::string PreviousSave<LevelState>() {
   s.levelIndexPlayed = 1;
   StageSaveState stage;
   stage.id = "1";
-  stage.score = 120;
+  stage.score = -120;
   stage.crown = 2;
   stage.isCompleted = true;
   stage.earnedBlueCube = {true, false, true};
@@ -69,9 +71,9 @@ void Check(const std::string& key, const std::string& text) {
   store.SetString(key, text);
   bool readable = true;
   try {
-    SerializableHelper::Deserialize<R>(text);
-  } catch (const SerializationError&) {
-    readable = false;
+    readable = !StoredRecordProblem(key, text);
+  } catch (const std::exception& e) {
+    Refuse(std::string("the record check threw: ") + e.what());
   }
 
   {

@@ -4,12 +4,17 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "engine/core/Log.h"
 #include "engine/scene/World.h"
 #include "engine/storage/PlayerPrefs.h"
+#include "engine/storage/StoreRecovery.h"
 #include "engine/time/Time.h"
 #include "game/data/DataTypes.h"
+#include "game/data/RecordChecks.h"
+#include "game/data/SaveNotice.h"
 
 namespace vexo {
 namespace {
@@ -61,7 +66,9 @@ class GameManagerTest : public ::testing::Test {
   void SetUp() override {
     char pattern[] = "/tmp/vexo-gm-XXXXXX";
     dir_ = mkdtemp(pattern);
+    PlayerPrefs::SetRecordCheck(StoredRecordProblem);
     PlayerPrefs::Open(dir_);
+    SaveNotice::Take();
     previousSink_ = Log::SetSink([this](Log::Level, const std::string& line) { log_.push_back(line); });
     levels_ = Levels({"1", "2"});
     cars_ = Cars({"001", "002"});
@@ -72,6 +79,7 @@ class GameManagerTest : public ::testing::Test {
     world_.reset();
     Log::SetSink(previousSink_);
     PlayerPrefs::Close();
+    PlayerPrefs::SetRecordCheck(nullptr);
     fs::remove_all(dir_);
   }
 
@@ -450,6 +458,223 @@ TEST_F(GameManagerTest, UnreadablePlayerAndWalletRecordsAreHandledAlike) {
   EXPECT_EQ(gm->playerState, PlayerState());
   EXPECT_EQ(SerializableHelper::Deserialize<PlayerState>(store().GetString("PlayerSave")), PlayerState());
   EXPECT_EQ(log_.size(), 1u);
+}
+
+}  // namespace
+}  // namespace vexo
+
+namespace vexo {
+namespace {
+
+std::string Repeated(const std::string& item, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += item;
+  return out;
+}
+
+std::string StageXml(const std::string& id, const std::string& inside) {
+  return "<StageSaveState><id>" + id + "</id>" + inside + "</StageSaveState>";
+}
+
+// Stored values that the game never writes. Each is tried with a good backup
+// (which comes back) and without one (the record is mended, or started anew
+// when it does not read at all).
+struct OutOfRange {
+  const char* what;
+  const char* key;
+  std::string text;
+  const char* logged;  // what the log line says about it
+  std::function<void(GameManager&)> mended;  // the record without a good copy; null: started anew
+};
+
+const OutOfRange kOutOfRange[] = {
+    {"negative gems", "CurrencySave", "<CurrencyState><gem>-5000</gem><spanner>4</spanner></CurrencyState>",
+     "gem -5000 is below 0",
+     [](GameManager& gm) {
+       EXPECT_EQ(gm.GetGemAount(), 0);
+       EXPECT_EQ(gm.GetSpannerAmount(), 4);
+     }},
+    {"gems at INT_MIN", "CurrencySave", "<CurrencyState><gem>-2147483648</gem></CurrencyState>", "gem -2147483648",
+     [](GameManager& gm) { EXPECT_EQ(gm.GetGemAount(), 0); }},
+    {"negative spanners", "CurrencySave", "<CurrencyState><gem>9</gem><spanner>-5000</spanner></CurrencyState>",
+     "spanner -5000 is below 0",
+     [](GameManager& gm) {
+       EXPECT_EQ(gm.GetSpannerAmount(), 0);
+       EXPECT_EQ(gm.GetGemAount(), 9);
+     }},
+    {"a spanner time of 10 KB", "CurrencySave",
+     "<CurrencyState><nextSpannerTime>" + std::string(10000, '9') + "</nextSpannerTime></CurrencyState>",
+     "nextSpannerTime is 10000 bytes long",
+     [](GameManager& gm) { EXPECT_FALSE(gm.currencyState.nextSpannerTime); }},
+    {"stage index at INT_MIN", "LevelSave", "<LevelState><levelIndexPlayed>-2147483648</levelIndexPlayed></LevelState>",
+     "levelIndexPlayed -2147483648 is below 0", [](GameManager& gm) { EXPECT_EQ(gm.GetIndexPlayedStage(), 0); }},
+    {"stage index past the catalogue", "LevelSave", "<LevelState><levelIndexPlayed>99999</levelIndexPlayed></LevelState>",
+     "levelIndexPlayed 99999 is past the catalogue's last stage (1)",
+     [](GameManager& gm) { EXPECT_EQ(gm.GetIndexPlayedStage(), 0); }},
+    {"crown 77", "LevelSave",
+     "<LevelState><hasPlayedStages>" + StageXml("1", "<isCompleted>true</isCompleted><crown>77</crown>") +
+         "</hasPlayedStages></LevelState>",
+     "hasPlayedStages[0].crown 77 is outside -1..3",
+     [](GameManager& gm) {
+       EXPECT_EQ(gm.GetLevelSave("1")->crown, 3) << "the finish is kept, at the lowest grade";
+       EXPECT_TRUE(gm.IsCompleted("1"));
+     }},
+    {"crown -3", "LevelSave",
+     "<LevelState><hasPlayedStages>" + StageXml("1", "<crown>-3</crown>") + "</hasPlayedStages></LevelState>",
+     "crown -3 is outside -1..3", [](GameManager& gm) { EXPECT_EQ(gm.GetLevelSave("1")->crown, -1); }},
+    {"a positive score", "LevelSave",
+     "<LevelState><hasPlayedStages>" + StageXml("1", "<score>500</score>") + "</hasPlayedStages></LevelState>",
+     "hasPlayedStages[0].score 500 is above 0", [](GameManager& gm) { EXPECT_EQ(gm.GetLevelSave("1")->score, 0); }},
+    {"an empty stage id", "LevelSave",
+     "<LevelState><hasPlayedStages>" + StageXml("", "") + StageXml("2", "<crown>1</crown>") +
+         "</hasPlayedStages></LevelState>",
+     "hasPlayedStages[0].id is empty",
+     [](GameManager& gm) {
+       ASSERT_EQ(gm.levelState.hasPlayedStages.size(), 2u);
+       EXPECT_EQ(gm.levelState.hasPlayedStages[0].id, "2");
+       EXPECT_EQ(gm.levelState.hasPlayedStages[0].crown, 1);
+       EXPECT_EQ(gm.levelState.hasPlayedStages[1].id, "1") << "the catalogue's stage is added again";
+     }},
+    {"a stage twice", "LevelSave",
+     "<LevelState><hasPlayedStages>" + StageXml("2", "<crown>1</crown>") + StageXml("2", "<crown>0</crown>") +
+         "</hasPlayedStages></LevelState>",
+     "hasPlayedStages[1].id '2' is there twice",
+     [](GameManager& gm) {
+       ASSERT_EQ(gm.levelState.hasPlayedStages.size(), 2u);
+       EXPECT_EQ(gm.GetLevelSave("2")->crown, 1) << "the first, which lookups found";
+     }},
+    {"2,000 stage records", "LevelSave",
+     "<LevelState><hasPlayedStages>" + [] {
+       std::string stages;
+       for (int i = 0; i < 2000; ++i) stages += StageXml("s" + std::to_string(i), "");
+       return stages;
+     }() + "</hasPlayedStages></LevelState>",
+     "hasPlayedStages has 2000 entries (at most 1000)",
+     [](GameManager& gm) {
+       ASSERT_EQ(gm.levelState.hasPlayedStages.size(), 1000u) << "room kept for the catalogue's two";
+       EXPECT_EQ(gm.levelState.hasPlayedStages[997].id, "s997");
+       EXPECT_EQ(gm.levelState.hasPlayedStages[998].id, "1");
+     }},
+    {"200,000 stage records (22 MB)", "LevelSave",
+     "<LevelState><hasPlayedStages>" + Repeated(NewStageXml("9"), 200000) + "</hasPlayedStages></LevelState>",
+     "too long for a record", nullptr},
+    {"200 cubes on a stage", "LevelSave",
+     "<LevelState><hasPlayedStages>" +
+         StageXml("1", "<earnedBlueCube>" + Repeated("<boolean>true</boolean>", 200) + "</earnedBlueCube>") +
+         "</hasPlayedStages></LevelState>",
+     "hasPlayedStages[0].earnedBlueCube has 200 entries",
+     [](GameManager& gm) { EXPECT_EQ(gm.GetLevelSave("1")->earnedBlueCube.size(), 64u); }},
+    {"a car owned twice", "PlayerSave",
+     "<PlayerState><ownCars><string>001</string><string>002</string><string>001</string></ownCars>"
+     "<selectedCarId>002</selectedCarId></PlayerState>",
+     "ownCars[2] '001' is there twice",
+     [](GameManager& gm) {
+       EXPECT_EQ(gm.playerState.ownCars, (std::vector<std::string>{"001", "002"}));
+       EXPECT_EQ(gm.GetBoardedCarId(), "002");
+     }},
+    {"100,000 owned cars", "PlayerSave",
+     "<PlayerState><ownCars>" + Repeated("<string>001</string>", 100000) + "</ownCars></PlayerState>",
+     "too long for a record", nullptr},
+    {"5,000 owned cars", "PlayerSave",
+     "<PlayerState><ownCars>" + [] {
+       std::string cars;
+       for (int i = 0; i < 5000; ++i) cars += "<string>c" + std::to_string(i) + "</string>";
+       return cars;
+     }() + "</ownCars></PlayerState>",
+     "ownCars has 5000 entries (at most 1000)",
+     [](GameManager& gm) { EXPECT_EQ(gm.playerState.ownCars.size(), 1000u); }},
+    {"a selected car id on two lines", "PlayerSave", "<PlayerState><selectedCarId>00\n2</selectedCarId></PlayerState>",
+     "selectedCarId holds a control character", [](GameManager& gm) { EXPECT_EQ(gm.GetBoardedCarId(), "001"); }},
+    {"invalid UTF-8", "PlayerSave", "<PlayerState><selectedCarId>\xff\xfe</selectedCarId></PlayerState>",
+     "not valid UTF-8", nullptr},
+    {"a document type", "CurrencySave",
+     "<?xml version=\"1.0\"?><!DOCTYPE CurrencyState [<!ENTITY g \"9999\">]><CurrencyState><gem>5</gem></CurrencyState>",
+     "no document type", nullptr},
+};
+
+TEST_F(GameManagerTest, ValuesOutOfRangeAreTreatedLikeDamage) {
+  for (const bool withBackup : {true, false}) {
+    for (const OutOfRange& c : kOutOfRange) {
+      const std::string what = std::string(c.what) + (withBackup ? ", good backup" : ", no good copy");
+      GameManager* gm = Start();
+      gm->SetGemAmount(120, true);
+      const std::string good = store().GetString(GameManager::BackupKey(c.key));
+      store().SetString(c.key, c.text);
+      if (!withBackup) store().SetString(GameManager::BackupKey(c.key), c.text);
+      log_.clear();
+      SaveNotice::Take();
+
+      gm = Start();
+      ASSERT_TRUE(GameManager::LoadCompleted()) << what;
+      ASSERT_EQ(log_.size(), 1u) << what;
+      EXPECT_NE(log_[0].find(c.logged), std::string::npos) << what << "\n" << log_[0];
+      EXPECT_NE(log_[0].find(c.key), std::string::npos) << what << "\n" << log_[0];
+      if (withBackup) {
+        EXPECT_EQ(store().GetString(c.key), good) << what;
+        EXPECT_EQ(SaveNotice::Take(), SaveNotice::Restored) << what;
+      } else {
+        EXPECT_EQ(store().GetString(GameManager::QuarantineKey(c.key)), c.text) << what;
+        if (c.mended) {
+          c.mended(*gm);
+        } else {
+          EXPECT_EQ(gm->playerState, PlayerState()) << what;
+        }
+        EXPECT_EQ(SaveNotice::Take(), SaveNotice::PartlyLost) << what;
+      }
+      // Whatever came of it is inside the ranges, stored, and read cleanly next time.
+      EXPECT_EQ(RecordProblem(gm->levelState, levels_.get()), std::nullopt) << what;
+      EXPECT_EQ(RecordProblem(gm->playerState, cars_.get()), std::nullopt) << what;
+      EXPECT_EQ(RecordProblem(gm->currencyState), std::nullopt) << what;
+      log_.clear();
+      Start();
+      EXPECT_TRUE(log_.empty()) << what << "\n" << log_[0];
+      EXPECT_EQ(writesDuringLoad(), 0u) << what;
+      PlayerPrefs::Close();
+      fs::remove_all(dir_);
+      fs::create_directories(dir_);
+    }
+  }
+}
+
+// Damage that took a record and its backup together (they often sit in one
+// page of the file): the copy of the last clean start still has the record,
+// and that copy is not replaced by the damaged store.
+TEST_F(GameManagerTest, ARecordDamagedWithItsBackupComesBackFromTheLastCleanStart) {
+  const struct {
+    const char* what;
+    std::string record, backup;
+  } cases[] = {
+      {"both unreadable", "<LevelState><hasPlay", "\x01\x02garbage"},
+      {"both out of range", "<LevelState><levelIndexPlayed>-7</levelIndexPlayed></LevelState>",
+       "<LevelState><levelIndexPlayed>99999</levelIndexPlayed></LevelState>"},
+      {"invalid UTF-8 and a document type", "<LevelState><hasPlayedStages>" + StageXml("1\xc0", "") + "</hasPlayedStages></LevelState>",
+       "<!DOCTYPE LevelState><LevelState/>"},
+  };
+  const fs::path copy = BackupPathOf(dir_ / KeyValueStore::kFileName);
+  for (const auto& c : cases) {
+    GameManager* gm = Start();
+    gm->SaveLeveForCurrentScene(-3050, {true, false, true}, 1);  // a finished stage
+    gm = Start();                                                 // this start's copy has it
+    const LevelState finished = gm->levelState;
+    std::ifstream in(copy, std::ios::binary);
+    const std::string copyBytes{std::istreambuf_iterator<char>(in), {}};
+    store().SetStrings({{"LevelSave", c.record}, {"LevelSave.backup", c.backup}});
+    log_.clear();
+    SaveNotice::Take();
+
+    gm = Start();
+    EXPECT_EQ(gm->levelState, finished) << c.what;
+    EXPECT_TRUE(gm->IsCompleted("1")) << c.what;
+    EXPECT_EQ(SaveNotice::Take(), SaveNotice::Restored) << c.what;
+    ASSERT_EQ(log_.size(), 1u) << c.what;
+    EXPECT_NE(log_[0].find("restored it from the copy of an earlier start"), std::string::npos) << log_[0];
+    std::ifstream again(copy, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), copyBytes) << c.what;
+    EXPECT_EQ(store().GetString("LevelSave.backup"), store().GetString("LevelSave")) << c.what;
+    PlayerPrefs::Close();
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
 }
 
 }  // namespace

@@ -155,10 +155,25 @@ TEST(SerializableHelperTest, UnreadableTextIsAnError) {
       {"int overflow", "<LevelState><levelIndexPlayed>99999999999</levelIndexPlayed></LevelState>"},
       {"bad bool", "<LevelState><hasPlayedStages><StageSaveState><isCompleted>yes</isCompleted></StageSaveState>"
                    "</hasPlayedStages></LevelState>"},
+      // Read, these would reach the JSON writers, which stop the game on them.
+      {"invalid UTF-8", "<LevelState><hasPlayedStages><StageSaveState><id>\xff\xfe</id></StageSaveState>"
+                        "</hasPlayedStages></LevelState>"},
+      {"overlong UTF-8", "<LevelState><hasPlayedStages><StageSaveState><id>\xc0\xaf</id></StageSaveState>"
+                         "</hasPlayedStages></LevelState>"},
+      {"UTF-8 cut short", "<LevelState><hasPlayedStages><StageSaveState><id>\xed\x95</id></StageSaveState>"
+                          "</hasPlayedStages></LevelState>"},
+      {"surrogate", "<LevelState><hasPlayedStages><StageSaveState><id>\xed\xa0\x80</id></StageSaveState>"
+                    "</hasPlayedStages></LevelState>"},
+      {"document type", "<?xml version=\"1.0\"?><!DOCTYPE LevelState [<!ENTITY a \"aaaa\">]>"
+                        "<LevelState><levelIndexPlayed>1</levelIndexPlayed></LevelState>"},
+      {"longer than a record", "<LevelState>" + std::string(2 << 20, ' ') + "</LevelState>"},
   };
   for (const auto& c : cases) {
     EXPECT_THROW(SerializableHelper::Deserialize<LevelState>(c.text), SerializationError) << c.what;
   }
+  // Text in other scripts is read as it is.
+  const std::string korean = "<PlayerState><selectedCarId>\xec\xb0\xa8 \xf0\x9f\x9a\x97</selectedCarId></PlayerState>";
+  EXPECT_EQ(SerializableHelper::Deserialize<PlayerState>(korean).selectedCarId, "\xec\xb0\xa8 \xf0\x9f\x9a\x97");
 }
 
 }  // namespace
