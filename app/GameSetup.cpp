@@ -26,6 +26,7 @@
 #include "game/data/DataTypes.h"
 #include "game/data/GameManager.h"
 #include "game/data/LevelList.h"
+#include "game/data/RecordChecks.h"
 #include "game/race/AdvertSignals.h"
 #include "game/race/RaceSummary.h"
 #include "game/race/RaceTypes.h"
@@ -48,6 +49,7 @@
 #include "engine/scene/Reflect.h"
 #include "engine/storage/DeviceIdentifier.h"
 #include "engine/storage/PlayerPrefs.h"
+#include "engine/storage/SaveDirectoryLock.h"
 
 namespace vexo {
 
@@ -68,6 +70,9 @@ void ChooseAssetsFolder(const AppConfig& config) {
 // The save database: --save-dir, else $XDG_DATA_HOME/vexo, else ~/.local/share/vexo.
 void OpenSaveStore(const AppConfig& config, const std::string& backend) {
   std::filesystem::path dir = KeyValueStore::SaveDirectory(config.saveDir);
+  // The store keeps a copy of the save at each start only when every record
+  // in it reads and is in range.
+  PlayerPrefs::SetRecordCheck(StoredRecordProblem);
   KeyValueStore& store = PlayerPrefs::Open(dir);
   Device::SetUniqueIdentifier(DeviceIdentifier(store));
   // The leaderboard service: embedded beside the save, or a vexo-backend URL.
@@ -149,11 +154,34 @@ bool InstallServices(const GameServices& services) {
 }
 }  // namespace
 
+int LockTheSave(const AppConfig& config, const GameOptions& options) {
+  // Listing the stages or checking the assets never opens the save.
+  if (options.listStages || config.validateAssets) return -1;
+  try {
+    PlayerPrefs::LockSaveDirectory(KeyValueStore::SaveDirectory(config.saveDir));
+  } catch (const SaveInUse& e) {
+    std::cerr << e.what() << "\n";
+    return 1;
+  } catch (const StorageError& e) {
+    std::cerr << "cannot start: " << e.what() << "\n";
+    return 1;
+  }
+  return -1;
+}
+
+namespace {
+// Whether every save of the run reached the disk; waits for the last ones.
+bool EverySaveWritten() {
+  if (!PlayerPrefs::IsOpen()) return true;
+  return PlayerPrefs::Flush() && !PlayerPrefs::Store().writeFailed();
+}
+}  // namespace
+
 int FinishGame(int exitCode) {
   if (BackgroundStart().valid()) BackgroundStart().wait();
   if (!PlayerPrefs::IsOpen()) return exitCode;
   // The last saves of the run are on disk before the process ends.
-  const bool saved = PlayerPrefs::Flush() && !PlayerPrefs::Store().writeFailed();
+  const bool saved = EverySaveWritten();
   PlayerPrefs::Store().TakeWriteFailure();  // logs a failure nobody reported yet
   PlayerPrefs::Close();
   return exitCode == 0 && !saved ? 1 : exitCode;
@@ -233,6 +261,8 @@ int SetUpGame(Runner& runner, const GameServices& services, const GameOptions& o
     });
   }
   runner.AddSummarySource(RaceSummary::Current());
+  // The report says whether the run's progress was kept (the exit code says it too).
+  runner.AddReportFinisher([](nlohmann::json& report) { report["saveFailed"] = !EverySaveWritten(); });
   if (!config.stateFile.empty()) AddGameRunState(runner);
   runner.SetSceneStarter(&SceneManager::LoadSceneNow);
   if (!config.minimap.empty()) UseMinimapShot(runner);

@@ -31,6 +31,10 @@ std::vector<std::string> MissingServices(const GameServices& services);
 // --validate-assets, --list-stages, or 1 naming each missing service), else -1.
 int SetUpGame(Runner& runner, const GameServices& services, const GameOptions& options = {});
 inline int SetUpGame(Runner& runner) { return SetUpGame(runner, RealGameServices()); }
+// Before anything else: takes this process's lock on the save folder, so that
+// a second game on the same save stops at once ("another Vexo is using this
+// save") without touching it. Returns 1 when that or the folder fails, else -1.
+int LockTheSave(const AppConfig& config, const GameOptions& options);
 // After the run: waits for the last saves to reach the disk and closes the
 // store. A run in which a save failed ends with exit code 1 instead of 0.
 int FinishGame(int exitCode);

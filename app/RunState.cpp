@@ -9,6 +9,7 @@
 #include "game/data/GameManager.h"
 #include "game/race/RaceCarMotion.h"
 #include "game/race/RaceHost.h"
+#include "game/ui/DialogSystem.h"
 #include "game/ui/menu/TitleScreen.h"
 
 namespace vexo {
@@ -112,6 +113,11 @@ void AddGameRunState(Runner& runner) {
     }
     if (GameManager::instanceExists && GameManager::loadCompleted) state["save"] = SaveState();
     if (const auto* title = FindActive<TitleScreen>(world)) state["titleWaitsForATap"] = title->waitsForATap();
+    // The message of the notice on screen, as the player reads it.
+    if (DialogSystem::instanceExists && DialogSystem::instance->notice &&
+        DialogSystem::instance->notice->gameObject()->activeInHierarchy() && DialogSystem::instance->notice->content) {
+      state["notice"] = DialogSystem::instance->notice->content->GetText();
+    }
   });
 }
 

@@ -64,13 +64,19 @@ std::string NumberedScreenshot(const std::string& path, int n) {
   return (p.parent_path() / (p.stem().string() + "-" + std::to_string(n) + p.extension().string())).string();
 }
 
+// Text that came from outside (a save, a file name) may not be UTF-8; it is
+// written with a replacement character rather than stopping the game.
+std::string DumpJson(const nlohmann::json& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 // Writes the state whole or not at all: a reader never sees half a file.
 void WriteStateFile(const std::string& path, const nlohmann::json& state) {
   const std::string partial = path + ".partial";
   {
     std::ofstream out(partial, std::ios::trunc);
     if (!out) return;
-    out << state.dump() << "\n";
+    out << DumpJson(state) << "\n";
     if (!out) return;
   }
   std::error_code ec;
@@ -156,7 +162,8 @@ int Runner::Run() {
   }
   for (const RunSummarySource* source : summarySources_) source->WriteSummary(report);
   world_.reset();
-  if (config_.report == "json") std::cout << report.dump() << std::endl;
+  for (const ReportFinisher& finish : reportFinishers_) finish(report);
+  if (config_.report == "json") std::cout << DumpJson(report) << std::endl;
   return 0;
 }
 

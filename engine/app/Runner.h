@@ -38,6 +38,11 @@ class Runner {
   using StateWriter = std::function<void(nlohmann::json& state)>;
   void AddStateWriter(StateWriter writer) { stateWriters_.push_back(std::move(writer)); }
 
+  // Adds fields to the report once the world is gone (and with it everything
+  // that could still write), e.g. whether the last saves reached the disk.
+  using ReportFinisher = std::function<void(nlohmann::json& report)>;
+  void AddReportFinisher(ReportFinisher finisher) { reportFinishers_.push_back(std::move(finisher)); }
+
   // Returns the process exit code.
   int Run();
 
@@ -62,6 +67,7 @@ class Runner {
   FramePacer pacer_;
   std::vector<const RunSummarySource*> summarySources_;
   std::vector<StateWriter> stateWriters_;
+  std::vector<ReportFinisher> reportFinishers_;
 };
 
 }  // namespace vexo

@@ -10,12 +10,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <vector>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "engine/storage/KeyValueStore.h"
+#include "engine/storage/SaveDirectoryLock.h"
 #include "game/data/LevelState.h"
 #include "game/data/SerializableHelper.h"
 #include "game/stage/Timer.h"
@@ -88,6 +90,7 @@ TEST_F(VexoRun, HeadlessTitleForSixHundredFramesIsTenSecondsOfGameTime) {
   EXPECT_NEAR(report["gameSeconds"].get<double>(), 10.0, 0.001);
   EXPECT_EQ(report["scene"], "Title");
   EXPECT_TRUE(report.contains("wallSeconds"));
+  EXPECT_EQ(report["saveFailed"], false);
 }
 
 TEST_F(VexoRun, BadStartsExitWithAClearMessage) {
@@ -144,11 +147,119 @@ TEST_F(VexoRun, SaveThatFailsLaterIsReportedOnceAndTheRunGoesOn) {
   EXPECT_EQ(run.exitCode, 1) << run.output;
   nlohmann::json report = LastJson(run.output);
   EXPECT_EQ(report.value("finished", false), true) << run.output;
+  EXPECT_EQ(report.value("saveFailed", false), true) << run.output;
   size_t lines = 0;
   for (size_t at = run.output.find("disk refused"); at != std::string::npos; at = run.output.find("disk refused", at + 1)) {
     ++lines;
   }
   EXPECT_EQ(lines, 1u) << run.output;
+}
+
+// What a start can find instead of the save: the last good copy comes back,
+// the thing found is kept beside it, and the title tells the player.
+TEST_F(VexoRun, ABadSaveFileComesBackFromItsCopyAndThePlayerIsTold) {
+  const auto file = [&] { return saveDir / vexo::KeyValueStore::kFileName; };
+  const struct {
+    const char* what;
+    std::function<void()> make;
+  } cases[] = {
+      {"empty file", [&] { std::ofstream(file(), std::ios::trunc); }},
+      {"another program's database",
+       [&] {
+         std::filesystem::remove(file());
+         sqlite3* db = nullptr;
+         sqlite3_open(file().c_str(), &db);
+         sqlite3_exec(db, "CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT)", nullptr, nullptr, nullptr);
+         sqlite3_close(db);
+       }},
+      {"folder",
+       [&] {
+         std::filesystem::remove(file());
+         std::filesystem::create_directories(file());
+       }},
+      {"link to nothing",
+       [&] {
+         std::filesystem::remove(file());
+         std::filesystem::create_symlink(saveDir / "moved-away.db", file());
+       }},
+      {"damaged file", [&] { std::ofstream(file(), std::ios::trunc) << "SQLite format 3" << std::string(3000, '\x11'); }},
+  };
+  const struct {
+    const char* lang;
+    const char* notice;
+  } languages[] = {{"en", "Your save could not be read, so its last good copy was restored."},
+                   {"ko", "저장 데이터를 읽을 수 없어 마지막으로 정상이던 사본을 복원했습니다."}};
+  const std::string stateFile = (saveDir.string() + "-state.json");
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    const auto& language = languages[i % std::size(languages)];  // each case in one of the languages
+    const std::string what = std::string(c.what) + " (" + language.lang + ")";
+    std::filesystem::remove_all(saveDir);
+    // A finished stage, then a start that copies the save with it.
+    ASSERT_EQ(RunVexo("--headless --scene TestStage --input " + std::string(VEXO_TEST_DATA) +
+                      "/TestStageStraightRun.jsonl " + SaveFlag())
+                  .exitCode,
+              0);
+    ASSERT_EQ(RunVexo("--headless --frames 2 " + SaveFlag()).exitCode, 0);
+    c.make();
+
+    RunResult run = RunVexo("--headless --frames 120 --lang " + std::string(language.lang) + " --state-file " +
+                            stateFile + " " + SaveFlag());
+    EXPECT_EQ(run.exitCode, 0) << what << "\n" << run.output;
+    EXPECT_NE(run.output.find("restored the copy from the last clean start"), std::string::npos) << what << "\n" << run.output;
+    std::ifstream in(stateFile);
+    const nlohmann::json state = nlohmann::json::parse(in, nullptr, false);
+    EXPECT_EQ(state.value("notice", ""), language.notice) << what << "\n" << state.dump();
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(file().string() + ".damaged"))) << what;
+    vexo::KeyValueStore store(file());
+    auto levels = vexo::SerializableHelper::Deserialize<vexo::LevelState>(store.GetString("LevelSave"));
+    auto record = std::find_if(levels.hasPlayedStages.begin(), levels.hasPlayedStages.end(),
+                               [](const vexo::StageSaveState& s) { return s.id == "1"; });
+    ASSERT_NE(record, levels.hasPlayedStages.end()) << what;
+    EXPECT_TRUE(record->isCompleted) << what << ": the finished stage came back";
+  }
+  std::filesystem::remove(stateFile);
+}
+
+// Two games on one save: the second says so and leaves without touching it.
+TEST_F(VexoRun, ASecondGameOnTheSameSaveStopsWithoutTouchingIt) {
+  ASSERT_EQ(RunVexo("--headless --frames 2 " + SaveFlag()).exitCode, 0);
+  auto listing = [&] {
+    std::map<std::string, std::uintmax_t> files;
+    for (const auto& entry : std::filesystem::directory_iterator(saveDir)) {
+      files[entry.path().filename().string()] = entry.is_regular_file() ? entry.file_size() : 0;
+    }
+    return files;
+  };
+  const auto before = listing();
+  vexo::SaveDirectoryLock running(saveDir);  // as the first game holds it
+  for (const char* args : {"--headless --frames 2", "--headless --scene TestStage --autopilot", "--frames 2"}) {
+    RunResult run = RunVexo(std::string(args) + " " + SaveFlag());
+    EXPECT_NE(run.exitCode, 0) << args << "\n" << run.output;
+    EXPECT_NE(run.output.find("another Vexo is using this save"), std::string::npos) << args << "\n" << run.output;
+    EXPECT_EQ(listing(), before) << args;
+  }
+}
+
+// A record that is not UTF-8 (both it and its backup) is refused on read, so
+// the state file, which carries the save's cars, is still written.
+TEST_F(VexoRun, ARecordThatIsNotUtf8NeitherStopsTheGameNorReachesItsJson) {
+  ASSERT_EQ(RunVexo("--headless --frames 2 " + SaveFlag()).exitCode, 0);
+  {
+    vexo::KeyValueStore store(saveDir / vexo::KeyValueStore::kFileName);
+    const std::string bad = "<PlayerState><ownCars><string>001</string><string>\xff\xfe</string></ownCars>"
+                            "<selectedCarId>001</selectedCarId></PlayerState>";
+    store.SetStrings({{"PlayerSave", bad}, {"PlayerSave.backup", bad}});
+  }
+  const std::string stateFile = saveDir.string() + "-state.json";
+  RunResult run = RunVexo("--headless --frames 30 --report json --state-file " + stateFile + " " + SaveFlag());
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("not valid UTF-8"), std::string::npos) << run.output;
+  std::ifstream in(stateFile);
+  const nlohmann::json state = nlohmann::json::parse(in, nullptr, false);
+  ASSERT_FALSE(state.is_discarded()) << run.output;
+  EXPECT_EQ(state["save"]["ownCars"], nlohmann::json::array({"001"}));
+  std::filesystem::remove(stateFile);
 }
 
 // In a window on a machine without a sound card: one line says that sound is

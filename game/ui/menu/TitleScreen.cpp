@@ -8,6 +8,7 @@
 #include "engine/scene/World.h"
 #include "engine/time/Time.h"
 #include "game/data/GameManager.h"
+#include "game/data/SaveNotice.h"
 #include "game/ui/DialogSystem.h"
 #include "game/ui/LocalizationManager.h"
 #include "game/ui/menu/MenuServices.h"
@@ -39,10 +40,19 @@ void TitleScreen::Update() {
     if (!loginDone || !GameManager::LoadCompleted()) return;
     allCompleted = true;
     MenuServices::Scenes().SetActiveLoadingScreen(false);
-    if (backend.LoginSuccessed()) {
-      Invoke([this] { DisplayTouchToScreen(); }, promptDelay);
+    auto goOn = [this, loggedIn = backend.LoginSuccessed()] {
+      if (loggedIn) {
+        Invoke([this] { DisplayTouchToScreen(); }, promptDelay);
+      } else {
+        DialogSystem::Notice(LocalizationManager::GetDynamicText("loginFailed"), [this] { ExitGame(); });
+      }
+    };
+    // A save that had to be mended at start-up is the player's to know about
+    // before they play on it; the title goes on once they have read it.
+    if (const SaveNotice::Kind notice = SaveNotice::Take(); notice != SaveNotice::None) {
+      DialogSystem::Notice(LocalizationManager::GetDynamicText(SaveNotice::TextKey(notice)), goOn);
     } else {
-      DialogSystem::Notice(LocalizationManager::GetDynamicText("loginFailed"), [this] { ExitGame(); });
+      goOn();
     }
     return;
   }

@@ -32,7 +32,8 @@ const std::set<std::string> kGameKeys = {
     "failedNameContainAsterisk", "failedNameAlreadyExist", "failedNameNotEnoughLength", "errorText",
     "notRanked",              "loginFailed",              "notEnoughSpanner",    "surfaceFormat",
     "snowSurfaceName",        "iceSurfaceName",           "blockIceSurfaceName", "snowSurfaceDes",
-    "iceSurfaceDes",          "blockIceSurfaceDes",       "saveFailedText"};
+    "iceSurfaceDes",          "blockIceSurfaceDes",       "saveFailedText",      "saveRestoredText",
+    "savePartlyLostText",     "saveNewText"};
 
 std::set<std::string> Keys(const std::unordered_map<std::string, std::string>& table) {
   std::set<std::string> out;
