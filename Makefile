@@ -35,13 +35,13 @@ minimaps: build
 $(TEST_DIR)/CMakeCache.txt:
 	cmake -S . -B $(TEST_DIR) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Debug -DVEXO_SANITIZE=ON -DVEXO_WERROR=$(WERROR) -DVEXO_TESTS=ON
 
-# The whole suite runs in the AddressSanitizer + UBSan build. A failing test
-# is run once more before the suite fails: the played-in-a-window tests run
-# on real time and a starved machine can make one miss its moment (the
-# failure stays visible in the output).
+# The whole suite runs in the AddressSanitizer + UBSan build, each test once.
+# Only a test played in a real window (CTest label "window": real X input on
+# real time, where a starved machine can make a step miss its moment) that
+# fails runs once more; a pass then is listed as FLAKY in the summary.
 test: deps $(TEST_DIR)/CMakeCache.txt
 	cmake --build $(TEST_DIR) -j $(JOBS)
-	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600 --repeat until-pass:2
+	bash tools/run-tests.sh $(TEST_DIR) $(JOBS)
 
 $(BENCH_DIR)/CMakeCache.txt:
 	cmake -S . -B $(BENCH_DIR) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release -DVEXO_BENCH=ON -DVEXO_TESTS=OFF
