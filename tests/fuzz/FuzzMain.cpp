@@ -24,12 +24,10 @@
 #include <string>
 #include <vector>
 
-#if defined(__has_include)
-#if __has_include(<sanitizer/common_interface_defs.h>)
-#include <sanitizer/common_interface_defs.h>
-#define VEXO_HAS_SANITIZER_HOOKS 1
-#endif
-#endif
+// The sanitizer runtime's hook for its own crash reports, when one is linked
+// in (a sanitizer build); without one the weak reference stays null. Whether
+// the header exists says nothing about that.
+extern "C" void __sanitizer_set_death_callback(void (*callback)(void)) __attribute__((weak));
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size);
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);  // every target has one
@@ -71,9 +69,7 @@ void OnFatalSignal(int sig) {
 
 void InstallCrashHandlers() {
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGALRM}) ::signal(sig, OnFatalSignal);
-#ifdef VEXO_HAS_SANITIZER_HOOKS
-  __sanitizer_set_death_callback(WriteCurrentInput);
-#endif
+  if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(WriteCurrentInput);
 }
 
 Bytes ReadFile(const std::filesystem::path& p) {
