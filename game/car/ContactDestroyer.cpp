@@ -30,7 +30,7 @@ void ContactDestroyer::Update() {
   NiboCarController* car = carController.get();
   // An exploded car's sphere is inactive, so this fires once per fall.
   if (!car || !car->gameObject()->activeSelf()) return;
-  if (car->transform()->position().y <= yDestroyPoint) car->Bomb();
+  if (car->transform()->position().y <= yDestroyPoint) car->Fall();
 }
 
 }  // namespace vexo

@@ -490,10 +490,13 @@ void NiboCarController::ResetController() {
   StopInvisible();
 }
 
-void NiboCarController::Bomb() {
+void NiboCarController::Bomb() { BlowUp(false); }
+void NiboCarController::Fall() { BlowUp(true); }
+
+void NiboCarController::BlowUp(bool fell) {
   auto* explosive = GetComponentInParent<NiboCarExplosiveBody>(true);
   if (!explosive || explosive->hasExploded()) return;
-  explosive->explode();
+  explosive->explode(fell);
   canMove = false;
 }
 

@@ -80,6 +80,8 @@ class NiboCarController : public RaceCarMotion {
   void clearVelocity() override;
   void ResetController() override;
   void Bomb() override;
+  // Bomb, for a car that fell off the course (the kill height's call).
+  void Fall();
   bool CanMove() const { return canMove; }
   void SetCanMove(bool value) { canMove = value; }
 
@@ -183,6 +185,7 @@ class NiboCarController : public RaceCarMotion {
   // (deactivated, disabled or destroyed): they never report a leave.
   void ForgetVanishedObstacles();
   void ClearContactReport();
+  void BlowUp(bool fell);
   void ReportContact(const Collision& collision, bool entered);
 
   Vector3 crossForward{0, 0, 1};

@@ -60,10 +60,11 @@ bool NiboCarExplosiveBody::hasExploded() const {
   return host && host->CurrentGameState() != GameState::Play;
 }
 
-void NiboCarExplosiveBody::explode() {
+void NiboCarExplosiveBody::explode(bool fell) {
   // A car blown up in its very first frame has not recorded its parts yet.
   Prepare();
   exploded = true;
+  fell_ = fell;
   NiboCarController* car = carController.get();
   if (car) car->ResetController();
   if (visuals) visuals->SetActive(false);

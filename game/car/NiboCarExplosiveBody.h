@@ -26,7 +26,9 @@ class NiboCarExplosiveBody : public RaceCar {
   // True once blown up, and whenever a stage exists that is not in Play: the
   // car can only blow up while a race runs.
   bool hasExploded() const;
-  void explode();
+  // `fell`: the car fell off the course (below the kill height).
+  void explode(bool fell = false);
+  bool LastExplosionWasFall() const override { return fell_; }
   // Gathers the parts and parks the hidden car at the holding position.
   void restore() override;
   // Shows the car again at the spawn point.
@@ -56,6 +58,7 @@ class NiboCarExplosiveBody : public RaceCar {
 
  private:
   bool started_ = false;
+  bool fell_ = false;
   void Prepare();
 };
 

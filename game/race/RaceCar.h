@@ -13,6 +13,9 @@ class RaceCar : public Behaviour {
  public:
   // Raised once per explosion.
   Event<> OnExplode;
+  // Whether the last explosion was a fall off the course (below the stage's
+  // kill height) rather than a blast; the game-over screen says which.
+  virtual bool LastExplosionWasFall() const { return false; }
 
   // First set-up after cloning (the car visuals' initalize).
   virtual void initalize() {}

@@ -15,6 +15,9 @@ class RaceGameOverScreen : public Behaviour {
  public:
   // Called right after the screen's object has been activated.
   virtual void DisplayScreen() = 0;
+  // What ended the run and where the retry puts the car; called before
+  // DisplayScreen.
+  virtual void ShowCause(bool fell, bool fromCheckpoint) = 0;
 };
 
 }  // namespace vexo

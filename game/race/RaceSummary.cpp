@@ -24,6 +24,7 @@ void RaceSummary::WriteSummary(nlohmann::json& report) const {
   if (explosions_) report["explosions"] = *explosions_;
   if (pauses_ > 0) report["pauses"] = pauses_;
   if (restarts_ > 0) report["restarts"] = restarts_;
+  if (falls_ > 0) report["falls"] = falls_;
 }
 
 }  // namespace vexo

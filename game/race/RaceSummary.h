@@ -23,13 +23,16 @@ class RaceSummary : public RunSummarySource {
   void RecordFinish(const Finish& finish, int explosions);
   // `explosions`: in the current stage scene so far.
   void RecordExplosions(int explosions) { explosions_ = explosions; }
+  // One of the explosions was a fall off the course.
+  void RecordFall() { ++falls_; }
   // A pause of the race, and a restart from the last checkpoint.
   void RecordPause() { ++pauses_; }
   void RecordRestart() { ++restarts_; }
 
   // "finished", "lapTime", "crown", "gemsEarned" once a race finished;
   // "explosions" once a car exploded or a race finished; "pauses" and
-  // "restarts" once there was one.
+  // "restarts" once there was one; "falls" (of the explosions, the falls off
+  // the course) once there was one.
   void WriteSummary(nlohmann::json& report) const override;
 
  private:
@@ -37,6 +40,7 @@ class RaceSummary : public RunSummarySource {
   std::optional<int> explosions_;
   int pauses_ = 0;
   int restarts_ = 0;
+  int falls_ = 0;
 };
 
 }  // namespace vexo

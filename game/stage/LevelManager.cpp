@@ -214,6 +214,8 @@ void LevelManager::ExplodeCar() {
   SetGameState(GameState::GameOver);
   ++explosions;
   RaceSummary::Current().RecordExplosions(explosions);
+  fell_ = m_Car && m_Car->LastExplosionWasFall();
+  if (fell_) RaceSummary::Current().RecordFall();
   if (mobileInput) mobileInput->Explosived();
   if (bgmPlayer) bgmPlayer->PauseBgm();
   if (timer) {
@@ -227,7 +229,10 @@ Routine LevelManager::DisplayGameOverScreen() {
   co_await WaitForSeconds(1.5f);
   if (!gameOverScreen) co_return;
   gameOverScreen->gameObject()->SetActive(true);
-  if (gameOverScreen) gameOverScreen->DisplayScreen();
+  if (!gameOverScreen) co_return;
+  // The retry returns the car to the last checkpoint passed, or to the start.
+  gameOverScreen->ShowCause(fell_, saveManager && saveManager->saveIndex > 0);
+  gameOverScreen->DisplayScreen();
 }
 
 void LevelManager::RestartGame() { StartRoutine(LazyRestart()); }

@@ -95,6 +95,7 @@ class LevelManager : public Singleton<LevelManager>, public RaceHost {
 
  protected:
   int explosions = 0;  // in this scene, for the run report
+  bool fell_ = false;  // the last explosion was a fall off the course
   Ref<GameManager> mGameManager;  // found on the first frame; empty in a stage run without one
   Routine DisplayGameOverScreen();
   // Clones the selected car, hands it to the checkpoints, the camera and the

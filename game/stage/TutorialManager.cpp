@@ -88,6 +88,8 @@ void TutorialManager::ExplodeCar() {
   SetGameState(GameState::GameOver);
   ++explosions;
   RaceSummary::Current().RecordExplosions(explosions);
+  fell_ = m_Car && m_Car->LastExplosionWasFall();
+  if (fell_) RaceSummary::Current().RecordFall();
   if (mobileInput) mobileInput->Explosived();
   ShowSurfaceTip(false);
   Invoke([this] { RestartGame(); }, 1.0f);

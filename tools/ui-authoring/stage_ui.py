@@ -365,6 +365,7 @@ def win_screen():
 
 def game_over_screen():
     group, ad_text, spanners = IDS(), IDS(), IDS()
+    title_text, retry_text = IDS(), IDS()  # the screen sets what ended the run and where the retry starts
     play, play_id = button("Play", ACTION, "다시 도전", "Try again", (0.5, 0.5), (0, 0), (320, 80),
                            icon_sprite="retry")
     menu, menu_id = button("Menu", NEUTRAL, "메뉴로", "Menu", (0.5, 0.5), (0, 0), (220, 60), font_size=24,
@@ -373,10 +374,10 @@ def game_over_screen():
                      color="#CFE0FF", cid=ad_text, r=rect(size=(460, 40)))
     ad_offer["children"] = [icon("Video", "video", SECONDARY, r=rect((0, 0.5), (-6, 0), (36, 36), pivot=(1, 0.5)))]
     body = card("Card", (600, 450), (0, 0), [
-        label("Title", "", "차가 부서졌어요!", "Your car blew up!", size=40, font=FONT_TITLE,
+        label("Title", "", "차가 부서졌어요!", "Your car blew up!", size=40, font=FONT_TITLE, cid=title_text,
               r=rect((0.5, 1), (0, -28), (560, 56), pivot=(0.5, 1))),
         label("Sub", "", "마지막 체크포인트에서 다시 달려요", "Go again from the last checkpoint", size=22,
-              color=TEXT_MUTED, r=rect((0.5, 1), (0, -86), (560, 32), pivot=(0.5, 1))),
+              color=TEXT_MUTED, cid=retry_text, r=rect((0.5, 1), (0, -86), (560, 32), pivot=(0.5, 1))),
         obj("SpannerRow", [rect((0.5, 0.5), (0, 56), (360, 52)), image(PILL_DARK, "ui/pill", sliced=True)], [
             icon("Icon", "spanner", SPANNER, r=rect((0, 0.5), (8, 0), (44, 44), pivot=(0, 0.5))),
             label("Caption", "", "남은 스패너", "Spanners left", size=22, color=TEXT_MUTED, align="MiddleLeft",
@@ -397,7 +398,8 @@ def game_over_screen():
         comp("GraphicRaycaster"),
         comp("CanvasGroup", group),
         comp("GameOverScreen", fade={"ref": group}, playButton={"ref": play_id}, adTMP={"ref": ad_text},
-             spannerTMP={"ref": spanners}, menuButton={"ref": menu_id}),
+             spannerTMP={"ref": spanners}, menuButton={"ref": menu_id}, titleTMP={"ref": title_text},
+             retryTMP={"ref": retry_text}),
     ], [obj("Dim", [stretch(), image(DIM, raycast=True)]), body], active=False)
 
 

@@ -18,7 +18,13 @@ void GameOverScreen::Reflect(FieldTable<GameOverScreen>& t) {
       .Field("spannerTMP", &GameOverScreen::spannerTMP)
       .Field("failedShowADKey", &GameOverScreen::failedShowADKey)
       .Field("menuSceneName", &GameOverScreen::menuSceneName)
-      .Field("menuButton", &GameOverScreen::menuButton);
+      .Field("menuButton", &GameOverScreen::menuButton)
+      .Field("titleTMP", &GameOverScreen::titleTMP)
+      .Field("retryTMP", &GameOverScreen::retryTMP)
+      .Field("blewUpKey", &GameOverScreen::blewUpKey)
+      .Field("fellKey", &GameOverScreen::fellKey)
+      .Field("retryStartKey", &GameOverScreen::retryStartKey)
+      .Field("retryCheckpointKey", &GameOverScreen::retryCheckpointKey);
 }
 
 void GameOverScreen::Awake() {
@@ -52,6 +58,11 @@ void GameOverScreen::DisplayScreen() {
     fade->SetAlpha(0);
     Tweens::Fade(fade.get(), 1, 0.25f);
   }
+}
+
+void GameOverScreen::ShowCause(bool fell, bool fromCheckpoint) {
+  if (titleTMP) titleTMP->SetText(LocalizationManager::GetDynamicText(fell ? fellKey : blewUpKey));
+  if (retryTMP) retryTMP->SetText(LocalizationManager::GetDynamicText(fromCheckpoint ? retryCheckpointKey : retryStartKey));
 }
 
 void GameOverScreen::UpdateScreen() {

@@ -18,6 +18,7 @@ class GameOverScreen : public RaceGameOverScreen {
 
   // Called right after the level manager activated the screen's object.
   void DisplayScreen() override;
+  void ShowCause(bool fell, bool fromCheckpoint) override;
   // The advert offer shows exactly when no spanner is left (or there is no game manager).
   void UpdateScreen();
   void CanvasEnabled(bool enabled);
@@ -36,6 +37,12 @@ class GameOverScreen : public RaceGameOverScreen {
   Ref<Text> adTMP;
   Ref<Text> spannerTMP;    // the spanners left, next to the play button
   Ref<Button> menuButton;  // ExitLevel
+  Ref<Text> titleTMP;      // what ended the run
+  Ref<Text> retryTMP;      // where the retry puts the car
+  std::string blewUpKey = "carBlewUpText";
+  std::string fellKey = "carFellText";
+  std::string retryStartKey = "retryAtStartText";
+  std::string retryCheckpointKey = "retryAtCheckpointText";
   std::string failedShowADKey = "failedShowAD";
   std::string menuSceneName = "Main";
 

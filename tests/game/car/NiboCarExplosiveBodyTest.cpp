@@ -117,6 +117,24 @@ TEST_F(ExplosionTest, VanishingObstacleVolumeIsCountedOut) {
   }
 }
 
+// The kill height's explosion is a fall, told apart from a blast so the
+// game-over screen can say which; the next blast is a blast again.
+TEST_F(ExplosionTest, AFallBelowTheKillHeightIsToldApartFromABlast) {
+  auto* killer = GameObject::Create("Kill")->AddComponent<ContactDestroyer>();
+  killer->carController.Reset(car.controller);
+  killer->yDestroyPoint = 5;
+  Step();
+  ASSERT_EQ(explosions, 1);
+  EXPECT_TRUE(car.explosive->LastExplosionWasFall());
+
+  killer->yDestroyPoint = -100;
+  car.explosive->restore();
+  car.explosive->TransportToRestorePosition();
+  car.controller->Bomb();
+  ASSERT_EQ(explosions, 2);
+  EXPECT_FALSE(car.explosive->LastExplosionWasFall());
+}
+
 TEST_F(ExplosionTest, TwoCausesInOneStepGiveOneExplosion) {
   auto* killer = GameObject::Create("Kill")->AddComponent<ContactDestroyer>();
   killer->carController.Reset(car.controller);

@@ -55,12 +55,16 @@ class SphereTestCar : public RaceCar {
   }
   Transform* FollowTarget() override { return controller->transform(); }
 
-  // As the real car: it can blow up only while the race runs.
-  void Explode() {
+  // As the real car: it can blow up only while the race runs. `fell`: a
+  // fall off the course rather than a blast.
+  void Explode(bool fell = false) {
     if (!LevelManager::instanceExists || LevelManager::instance->gameState != GameState::Play) return;
+    fell_ = fell;
     controller->gameObject()->SetActive(false);
     OnExplode();
   }
+  bool LastExplosionWasFall() const override { return fell_; }
+  bool fell_ = false;
 
   Ref<Rigidbody> controller;
   Ref<Transform> spawnPoint;
@@ -124,6 +128,11 @@ class RecordingWinScreen : public RaceWinScreen {
 class RecordingGameOverScreen : public RaceGameOverScreen {
  public:
   void DisplayScreen() override { calls.push_back("gameOver.display"); }
+  void ShowCause(bool fellOff, bool retryAtCheckpoint) override {
+    fell = fellOff;
+    fromCheckpoint = retryAtCheckpoint;
+  }
+  bool fell = false, fromCheckpoint = false;
 };
 
 // A template made from JSON, provided to the asset database as `path`.

@@ -397,6 +397,37 @@ TEST_F(StageTest, PassingACheckpointMovesTheRespawnAndStopsTheSectionBehind) {
   EXPECT_LT(Vec3::Distance(CarPosition(), Object("Spawn1")->transform()->position()), 0.1f);
 }
 
+// The game-over screen is told what ended the run (a blast or a fall off the
+// course) and where the retry puts the car; the report counts the falls.
+TEST_F(StageTest, GameOverSaysWhatEndedTheRunAndWhereTheRetryStarts) {
+  struct Case {
+    const char* name;
+    float driveTo;  // checkpoint 1 is at z = 40
+    bool fell;
+  };
+  const Case cases[] = {{"blast before the first checkpoint", 25, false},
+                        {"fall before the first checkpoint", 25, true},
+                        {"blast after checkpoint 1", 45, false},
+                        {"fall after checkpoint 1", 45, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RaceSummary::Current() = RaceSummary{};
+    LoadStage();
+    lm->StartRace();
+    DriveTo(c.driveTo);
+    car->Explode(c.fell);
+    Step(1.6);
+    auto* screen = dynamic_cast<RecordingGameOverScreen*>(lm->gameOverScreen.get());
+    ASSERT_TRUE(screen && screen->gameObject()->activeSelf());
+    EXPECT_EQ(screen->fell, c.fell);
+    EXPECT_EQ(screen->fromCheckpoint, c.driveTo > 40);
+    EXPECT_EQ(RaceReport().value("falls", 0), c.fell ? 1 : 0);
+    Restart();
+    const Vector3 spawn = c.driveTo > 40 ? Object("Spawn1")->transform()->position() : Vector3(0, 0.5f, 0);
+    EXPECT_LT(Vec3::Distance(CarPosition(), spawn), 0.1f) << "the retry starts where the screen said";
+  }
+}
+
 TEST_F(StageTest, ExplosionBeforeTheFirstCheckpointRespawnsSectionZeroAndKeepsCubes) {
   LoadStage();
   lm->StartRace();

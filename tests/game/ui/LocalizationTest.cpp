@@ -33,7 +33,8 @@ const std::set<std::string> kGameKeys = {
     "notRanked",              "loginFailed",              "notEnoughSpanner",    "surfaceFormat",
     "snowSurfaceName",        "iceSurfaceName",           "blockIceSurfaceName", "snowSurfaceDes",
     "iceSurfaceDes",          "blockIceSurfaceDes",       "saveFailedText",      "saveRestoredText",
-    "savePartlyLostText",     "saveNewText"};
+    "savePartlyLostText",     "saveNewText",              "carBlewUpText",       "carFellText",
+    "retryAtStartText",       "retryAtCheckpointText"};
 
 std::set<std::string> Keys(const std::unordered_map<std::string, std::string>& table) {
   std::set<std::string> out;
