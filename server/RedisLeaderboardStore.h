@@ -1,17 +1,9 @@
 #pragma once
-// The leaderboard store in Redis, so several vexo-backend processes share one
-// board: a sorted set per statistic (ZADD GT keeps the best), a hash per
-// player, a name index hash, and tickets as keys that expire by themselves.
-//
-//   vexo:cred:<credential digest>  -> player id
-//   vexo:player:<id>               -> hash {name, namekey, ticket (digest of the live one)}
-//   vexo:name-keys                 -> hash {name key (DisplayNameKey) -> player id}
-//   vexo:ticket:<ticket digest>    -> "<expiry ms>:<player id>", PX lifetime
-//   vexo:board:<statistic>         -> sorted set {player id: value}
-//
-// A pool of blocking hiredis connections with connect and command timeouts:
-// when Redis is down or stalled, calls throw StoreUnavailable within the
-// timeout, and the next call connects again.
+// The leaderboard store in Redis (layout in RedisSchema.h), blocking: a pool
+// of hiredis connections with connect and command timeouts. When Redis is
+// down or stalled, calls throw StoreUnavailable within the timeout, and the
+// next call connects again. vexo-backend itself uses AsyncRedisStore on its
+// event loops; this one serves callers without a loop.
 #include <chrono>
 #include <mutex>
 #include <string>

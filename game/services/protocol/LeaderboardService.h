@@ -1,14 +1,15 @@
 #pragma once
 // The leaderboard service's request handling, shared by vexo-backend (behind
-// HTTP) and the game's embedded local service (called directly): checks every
-// request, resolves the player from the ticket, and talks to the store.
-// Thread-safe when the store is.
+// HTTP, on its event loops) and the game's embedded local service (called
+// directly): checks every request, resolves the player from the ticket, and
+// talks to the store. Thread-safe when the store is.
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "game/services/protocol/AsyncLeaderboardStore.h"
 #include "game/services/protocol/BackendProtocol.h"
 #include "game/services/protocol/LeaderboardStore.h"
 #include "game/services/protocol/RateLimits.h"
@@ -41,8 +42,18 @@ struct RequestOutcome {
 
 class LeaderboardService {
  public:
+  using Reply = std::function<void(WireResponse, const RequestOutcome&)>;
+
+  // Over a store answering on the caller's thread (see AsyncLeaderboardStore).
+  LeaderboardService(AsyncLeaderboardStore& store, ServiceOptions options = {});
+  // Over a blocking store, called in place.
   explicit LeaderboardService(LeaderboardStore& store, ServiceOptions options = {});
 
+  // Answers `request` through `reply`, exactly once, on the calling thread
+  // (at once, or from its event loop once the store has answered).
+  void Handle(WireRequest request, Reply reply);
+  // The answer of a store that answers in place (the blocking one): for
+  // callers without an event loop.
   WireResponse Handle(const WireRequest& request, RequestOutcome* outcome = nullptr);
   // Drops expired tickets from the store (on a timer); returns how many. Throws StoreUnavailable.
   std::size_t SweepExpiredTickets();
@@ -51,13 +62,17 @@ class LeaderboardService {
   static WireResponse Error(int status, int code, const std::string& message);
 
  private:
+  struct Call;
+  using CallPtr = std::shared_ptr<Call>;
   std::int64_t Now() const;
-  WireResponse Login(const WireRequest& request, RequestOutcome& outcome);
-  WireResponse UpdateDisplayName(const std::string& playerId, const WireRequest& request, RequestOutcome& outcome);
-  WireResponse UpdateStatistics(const std::string& playerId, const WireRequest& request, RequestOutcome& outcome);
-  WireResponse GetLeaderboard(const WireRequest& request, RequestOutcome& outcome);
+  void Authenticated(const CallPtr& call, const std::string& playerId);
+  void Login(const CallPtr& call);
+  void UpdateDisplayName(const CallPtr& call);
+  void UpdateStatistics(const CallPtr& call);
+  void GetLeaderboard(const CallPtr& call);
 
-  LeaderboardStore& store_;
+  std::unique_ptr<InlineStore> inline_;  // when made over a blocking store
+  AsyncLeaderboardStore& store_;
   ServiceOptions options_;
   RateLimiter perTicket_;
   RateLimiter loginsPerAddress_;
