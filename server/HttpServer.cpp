@@ -15,7 +15,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include <sched.h>
+
 #include "game/services/protocol/LeaderboardService.h"
+#include "server/EventLoops.h"
 #include "server/ServerLog.h"
 
 namespace vexo::backend {
@@ -28,10 +31,28 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 constexpr std::uint32_t kHeaderLimit = 8 * 1024;
+
+int CoresOfThisProcess() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+struct Loop {
+  net::io_context io{1};
+  net::executor_work_guard<net::io_context::executor_type> work = net::make_work_guard(io);
+};
+
+std::vector<std::unique_ptr<Loop>> MakeLoops(int threads) {
+  std::vector<std::unique_ptr<Loop>> loops;
+  for (int i = 0; i < (threads > 0 ? threads : CoresOfThisProcess()); ++i) loops.push_back(std::make_unique<Loop>());
+  return loops;
+}
 }  // namespace
 
 struct HttpServer::Impl {
   Impl(LeaderboardService& s, ServerLog& l, HttpServerOptions o) : service(s), log(l), options(std::move(o)) {}
+  void RunLoop(std::size_t index);
   void Accept();
   // Counts a connection of `address` in; false (nothing counted) past a cap.
   bool Admit(const std::string& address);
@@ -48,9 +69,12 @@ struct HttpServer::Impl {
   std::unordered_map<std::string, int> perAddress;
   std::atomic<long> refusedOverCap{0}, refusedOverAddressCap{0};
   Clock::time_point nextSweep = Clock::now();
-  net::io_context io;
-  tcp::acceptor acceptor{io};
-  net::steady_timer ticker{io};
+  std::vector<LoopAttached*> attached;
+  // After the counters: sessions still queued in a loop leave when it is destroyed.
+  std::vector<std::unique_ptr<Loop>> loops = MakeLoops(options.threads);
+  std::size_t nextLoop = 0;  // the acceptor's loop only
+  tcp::acceptor acceptor{loops.front()->io};
+  net::steady_timer ticker{loops.front()->io};
 };
 
 namespace {
@@ -94,7 +118,13 @@ class Session : public std::enable_shared_from_this<Session> {
       outcome.errorCode = kMethodNotAllowed;
       response = LeaderboardService::Error(405, kMethodNotAllowed, "requests are POSTed");
     } else {
-      response = server_.service.Handle(WireRequest{path, request.body(), TicketOf(request), remote_}, &outcome);
+      // The answer comes on this loop: at once, or when the store has answered.
+      server_.service.Handle(WireRequest{path, request.body(), TicketOf(request), remote_},
+                             [self = shared_from_this(), path, keepAlive = request.keep_alive()](
+                                 WireResponse answer, const RequestOutcome& done) {
+                               self->Reply(std::move(answer), keepAlive, path, done);
+                             });
+      return;
     }
     Reply(std::move(response), request.keep_alive(), path, outcome);
   }
@@ -179,7 +209,9 @@ class Session : public std::enable_shared_from_this<Session> {
 }  // namespace
 
 void HttpServer::Impl::Accept() {
-  acceptor.async_accept(net::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
+  // Each connection lives on one loop, the loops taken in turn.
+  net::io_context& target = loops[nextLoop++ % loops.size()]->io;
+  acceptor.async_accept(target, [this](beast::error_code ec, tcp::socket socket) {
     if (!acceptor.is_open()) return;
     if (!ec) {
       beast::error_code ignored;
@@ -267,10 +299,21 @@ std::uint16_t HttpServer::Listen() {
   return impl_->acceptor.local_endpoint().port();
 }
 
+void HttpServer::Attach(LoopAttached& part) { impl_->attached.push_back(&part); }
+
+int HttpServer::loops() const { return int(impl_->loops.size()); }
+
+void HttpServer::Impl::RunLoop(std::size_t index) {
+  net::io_context& io = loops[index]->io;
+  for (LoopAttached* part : attached) part->Attach(io);
+  io.run();
+  for (LoopAttached* part : attached) part->Detach();
+}
+
 void HttpServer::Run(bool handleSignals) {
   std::optional<net::signal_set> signals;
   if (handleSignals) {
-    signals.emplace(impl_->io, SIGINT, SIGTERM);
+    signals.emplace(impl_->loops.front()->io, SIGINT, SIGTERM);
     signals->async_wait([this](beast::error_code ec, int signal) {
       if (ec) return;
       impl_->log.Note("info", "stopping", signal == SIGTERM ? "SIGTERM" : "SIGINT");
@@ -281,18 +324,18 @@ void HttpServer::Run(bool handleSignals) {
   impl_->nextSweep = Clock::now() + impl_->options.sweepInterval;
   impl_->Tick();
   std::vector<std::thread> threads;
-  for (int i = 1; i < std::max(1, impl_->options.threads); ++i) threads.emplace_back([this] { impl_->io.run(); });
-  impl_->io.run();
+  for (std::size_t i = 1; i < impl_->loops.size(); ++i) threads.emplace_back([this, i] { impl_->RunLoop(i); });
+  impl_->RunLoop(0);
   for (auto& thread : threads) thread.join();
 }
 
 void HttpServer::Stop() {
-  net::post(impl_->io, [this] {
+  net::post(impl_->loops.front()->io, [this] {
     beast::error_code ignored;
     impl_->acceptor.close(ignored);
     impl_->ticker.cancel();
     impl_->LogRefusals();
-    impl_->io.stop();
+    for (auto& loop : impl_->loops) loop->io.stop();
   });
 }
 

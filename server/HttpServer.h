@@ -1,6 +1,7 @@
 #pragma once
-// vexo-backend's HTTP front: Boost.Beast on Asio, a few threads, keep-alive
-// connections. Bodies over 16 KB are refused (chunked ones too), slow headers
+// vexo-backend's HTTP front: Boost.Beast on Asio, one event loop per thread
+// (one thread per core by default), keep-alive connections handed to the
+// loops in turn; a request waiting for the store holds no thread. Bodies over 16 KB are refused (chunked ones too), slow headers
 // and bodies time out, connections past the cap (in all, or of one address)
 // are closed at once and counted in one log line every `refusalLogInterval`.
 // A timer drops expired tickets every `sweepInterval`.
@@ -13,12 +14,13 @@
 namespace vexo::backend {
 
 class LeaderboardService;
+class LoopAttached;
 class ServerLog;
 
 struct HttpServerOptions {
   std::string address = "127.0.0.1";
   std::uint16_t port = 0;  // 0 takes a free port (see Listen)
-  int threads = 4;
+  int threads = 0;  // event loops; 0: one per core this process may run on
   int maxConnections = 1024;
   int maxConnectionsPerAddress = 64;
   std::chrono::milliseconds refusalLogInterval{10000};
@@ -35,6 +37,9 @@ class HttpServer {
 
   // Binds and listens; returns the port. Throws std::system_error.
   std::uint16_t Listen();
+  // `part` joins every loop (Attach/Detach on its thread); before Run.
+  void Attach(LoopAttached& part);
+  int loops() const;
   // Serves until Stop() (or SIGTERM/SIGINT when `handleSignals`); returns once every thread ended.
   void Run(bool handleSignals);
   // Stops accepting and ends the run; any thread.

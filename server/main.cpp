@@ -9,8 +9,8 @@
 #include "game/services/protocol/LeaderboardService.h"
 #include "game/services/protocol/SqliteLeaderboardStore.h"
 #include "game/services/protocol/StageBoards.h"
+#include "server/AsyncRedisStore.h"
 #include "server/HttpServer.h"
-#include "server/RedisLeaderboardStore.h"
 #include "server/ServerLog.h"
 
 namespace {
@@ -44,7 +44,13 @@ int main(int argc, char** argv) {
   app.add_option("--address", http.address, "address to listen on")->capture_default_str();
   app.add_option("--redis", redis, "HOST:PORT of a Redis server to keep the boards in (else SQLite)");
   app.add_option("--db", db, "SQLite file of the boards (without --redis)")->capture_default_str();
-  app.add_option("--threads", http.threads, "worker threads")->check(CLI::Range(1, 256))->capture_default_str();
+  app.add_option("--threads", http.threads, "event loops, one thread each (0: one per core)")
+      ->check(CLI::Range(0, 256))
+      ->capture_default_str();
+  int stallMs = 50;
+  app.add_option("--redis-stall-ms", stallMs, "a Redis command unanswered this long counts Redis as away (503)")
+      ->check(CLI::Range(1, 60000))
+      ->capture_default_str();
   app.add_option("--max-connections", http.maxConnections, "open connections at most")
       ->check(CLI::Range(1, 100000))
       ->capture_default_str();
@@ -120,14 +126,21 @@ int main(int argc, char** argv) {
   ServerLog log(out, !quiet);
   try {
     service.boards = std::make_shared<const StageBoards>(StageBoards::FromCatalogue(catalogue));
-    std::unique_ptr<LeaderboardStore> store;
+    // Redis on the event loops (each loop its own connection); SQLite called in place.
+    std::unique_ptr<AsyncRedisStore> redisStore;
+    std::unique_ptr<SqliteLeaderboardStore> sqliteStore;
+    std::unique_ptr<LeaderboardService> leaderboards;
     if (!redis.empty()) {
-      store = std::make_unique<RedisLeaderboardStore>(redis);
+      AsyncRedisOptions redisOptions;
+      redisOptions.stall = std::chrono::milliseconds(stallMs);
+      redisStore = std::make_unique<AsyncRedisStore>(redis, redisOptions);
+      leaderboards = std::make_unique<LeaderboardService>(static_cast<AsyncLeaderboardStore&>(*redisStore), service);
     } else {
-      store = std::make_unique<SqliteLeaderboardStore>(db);
+      sqliteStore = std::make_unique<SqliteLeaderboardStore>(db);
+      leaderboards = std::make_unique<LeaderboardService>(static_cast<LeaderboardStore&>(*sqliteStore), service);
     }
-    LeaderboardService leaderboards(*store, service);
-    HttpServer server(leaderboards, log, http);
+    HttpServer server(*leaderboards, log, http);
+    if (redisStore) server.Attach(*redisStore);
     const int bound = server.Listen();
     log.Listening(http.address, bound, redis.empty() ? "sqlite" : "redis");
     server.Run(true);

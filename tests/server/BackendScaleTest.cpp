@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <sstream>
 
 #include <algorithm>
@@ -168,6 +169,78 @@ TEST(BackendScaleTest, WithRedisStoppedUnderLoadErrorsComeFastAndServiceReturnsW
   EXPECT_GT(unavailable, 8) << "the outage is answered, not hung";
   EXPECT_EQ(ok + other, 0) << "nothing but 503 while the store is gone";
   EXPECT_LT(slowest, 1000) << "errors come fast";
+  EXPECT_TRUE(server.process().running());
+}
+
+// A Redis that hangs (SIGSTOP: connections stay open, nothing answers) costs
+// no thread: requests are answered 503 at once, many a second, and the
+// service takes requests again by itself when Redis goes on.
+TEST(BackendScaleTest, AStalledRedisIsAnswered503AtOnceUnderLoadAndTheServiceRecovers) {
+  TempDir dir("redis-stall");
+  RedisServer redis(dir.path());
+  BackendServer server(dir.path(), {"--redis", redis.address(), "--rate-limit", "0", "--quiet"});
+
+  enum Phase { kUp, kStalled, kBack, kDone, kChanging };
+  std::atomic<int> phase{kUp};
+  struct Tally {
+    int ok = 0, unavailable = 0, other = 0;
+    std::vector<double> ms;
+  };
+  constexpr int kClients = 8;
+  std::vector<std::map<int, Tally>> tallies(kClients);
+  std::vector<std::thread> clients;
+  std::atomic<int> ready{0};
+  for (int t = 0; t < kClients; ++t) {
+    clients.emplace_back([&, t] {
+      Device device(server.url(), "stall-device-credential-" + std::to_string(t));
+      ++ready;
+      for (int i = 0; phase.load() != kDone; ++i) {
+        const int now = phase.load();
+        const auto start = Clock::now();
+        const int status = i % 2 ? device.Submit("Stage1Leaderboard", -1000 - i % 5000)
+                                 : int(device.Call(kLeaderboardPath, Encode(LeaderboardRequest{"Stage1Leaderboard", 0, 50}))
+                                           .response.status);
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        if (phase.load() != now || now == kChanging) continue;  // straddled a change: counts nowhere
+        Tally& tally = tallies[size_t(t)][now];
+        (status == 200 ? tally.ok : status == 503 ? tally.unavailable : tally.other)++;
+        tally.ms.push_back(ms);
+      }
+    });
+  }
+  while (ready.load() < kClients) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  phase = kChanging;
+  ASSERT_EQ(kill(redis.pid(), SIGSTOP), 0);
+  phase = kStalled;
+  const auto stalledAt = Clock::now();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  phase = kChanging;
+  const double stalledSeconds = std::chrono::duration<double>(Clock::now() - stalledAt).count();
+  kill(redis.pid(), SIGCONT);
+  phase = kBack;
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  phase = kDone;
+  for (auto& c : clients) c.join();
+
+  std::map<int, Tally> all;
+  for (auto& mine : tallies) {
+    for (auto& [p, t] : mine) {
+      all[p].ok += t.ok;
+      all[p].unavailable += t.unavailable;
+      all[p].other += t.other;
+      all[p].ms.insert(all[p].ms.end(), t.ms.begin(), t.ms.end());
+    }
+  }
+  EXPECT_GT(all[kUp].ok, 0);
+  EXPECT_EQ(all[kUp].unavailable + all[kUp].other, 0);
+  const Tally& stalled = all[kStalled];
+  EXPECT_EQ(stalled.ok + stalled.other, 0) << "nothing but 503 while Redis hangs";
+  EXPECT_GT(stalled.unavailable / stalledSeconds, 200.0) << "the service keeps answering";
+  const double slowest = stalled.ms.empty() ? 0 : *std::max_element(stalled.ms.begin(), stalled.ms.end());
+  EXPECT_LT(slowest, 500) << "each 503 comes at once (the bench measures the exact figure)";
+  EXPECT_GT(all[kBack].ok, 0) << "requests succeed again once Redis goes on";
+  EXPECT_EQ(all[kBack].other, 0);
   EXPECT_TRUE(server.process().running());
 }
 

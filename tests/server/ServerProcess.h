@@ -57,6 +57,7 @@ class RedisServer {
   ~RedisServer();
   int port() const { return port_; }
   std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+  pid_t pid() const { return process_ ? process_->pid() : -1; }
   void Stop();
   // Starts again on the same port and folder.
   void Restart();
