@@ -150,7 +150,7 @@ void RedisServer::Restart() {
   Start();
 }
 
-BackendServer::BackendServer(const fs::path& dir, std::vector<std::string> args) {
+BackendServer::BackendServer(const fs::path& dir, std::vector<std::string> args, std::vector<std::string> launcher) {
   static std::atomic<int> counter{0};
   log_ = dir / ("backend-" + std::to_string(counter++) + ".log");
   std::vector<std::string> argv{VEXO_BACKEND_EXECUTABLE, "--port", "0", "--log", log_.string()};
@@ -158,6 +158,7 @@ BackendServer::BackendServer(const fs::path& dir, std::vector<std::string> args)
   for (const auto& a : args) redis = redis || a == "--redis";
   if (!redis) argv.insert(argv.end(), {"--db", (dir / "boards.db").string()});
   argv.insert(argv.end(), args.begin(), args.end());
+  argv.insert(argv.begin(), launcher.begin(), launcher.end());
   process_.emplace(argv, dir / "backend-output.log");
   const std::string line = WaitForLine(log_, "\"listening\"");
   const auto at = line.find("\"port\":");

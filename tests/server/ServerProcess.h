@@ -73,8 +73,9 @@ class RedisServer {
 class BackendServer {
  public:
   // vexo-backend on a free port; `args` adds flags (--redis, --rate-limit, ...).
-  // Without --redis the boards go to <dir>/boards.db.
-  BackendServer(const fs::path& dir, std::vector<std::string> args = {});
+  // Without --redis the boards go to <dir>/boards.db. `launcher` runs it
+  // (for example taskset and its cores).
+  BackendServer(const fs::path& dir, std::vector<std::string> args = {}, std::vector<std::string> launcher = {});
   int port() const { return port_; }
   std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
   const fs::path& logFile() const { return log_; }
