@@ -1,20 +1,30 @@
 #pragma once
 // The leaderboard store in one SQLite file (WAL). Every statement is prepared
-// with bound parameters; one connection serialised by a mutex.
+// once per connection with bound parameters. Writes go through one connection
+// (serialised by a mutex); reads take a connection of a reader pool, so they
+// run beside each other and beside the writer. A helper thread checkpoints
+// the write-ahead log once a second, so no caller waits for the disk's sync.
+#include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
 
 #include "game/services/protocol/LeaderboardStore.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace vexo::backend {
 
 class SqliteLeaderboardStore final : public LeaderboardStore {
  public:
   // Opens or creates the file (":memory:" for a store that lives with this
-  // object). Throws StoreUnavailable naming the file when it cannot be opened.
+  // object, without readers). Throws StoreUnavailable naming the file when it
+  // cannot be opened.
   explicit SqliteLeaderboardStore(const std::filesystem::path& file);
   ~SqliteLeaderboardStore() override;
 
@@ -30,14 +40,31 @@ class SqliteLeaderboardStore final : public LeaderboardStore {
   std::vector<LeaderboardRow> Top(const std::string& board, int start, int count) override;
 
  private:
+  // One open connection and its prepared statements (by SQL text).
+  struct Connection {
+    sqlite3* db = nullptr;
+    std::unordered_map<const char*, sqlite3_stmt*> statements;
+    ~Connection();
+  };
   class Statement;
-  void Exec(const char* sql);
+  class Reader;
+  std::unique_ptr<Connection> Open(bool readOnly);
+  void Exec(Connection& connection, const char* sql);
   void AddNameKeys();
-  [[noreturn]] void Fail(const std::string& what) const;
+  std::optional<StoredPlayer> FindPlayer(Connection& connection, const std::string& credentialDigest);
+  void Checkpoints();
+  [[noreturn]] void Fail(sqlite3* db, const std::string& what) const;
 
   std::filesystem::path path_;
-  sqlite3* db_ = nullptr;
-  std::mutex mutex_;
+  bool shared_ = true;  // a file other connections can open (not ":memory:")
+  std::unique_ptr<Connection> writer_;
+  std::mutex writerMutex_;
+  std::mutex readersMutex_;
+  std::vector<std::unique_ptr<Connection>> idleReaders_;
+  std::mutex checkpointMutex_;
+  std::condition_variable checkpointWake_;
+  bool stopping_ = false;
+  std::thread checkpointer_;
 };
 
 }  // namespace vexo::backend
