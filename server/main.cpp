@@ -10,6 +10,7 @@
 #include "game/services/protocol/SqliteLeaderboardStore.h"
 #include "game/services/protocol/StageBoards.h"
 #include "server/AsyncRedisStore.h"
+#include "server/AsyncSqliteStore.h"
 #include "server/HttpServer.h"
 #include "server/ServerLog.h"
 
@@ -126,9 +127,11 @@ int main(int argc, char** argv) {
   ServerLog log(out, !quiet);
   try {
     service.boards = std::make_shared<const StageBoards>(StageBoards::FromCatalogue(catalogue));
-    // Redis on the event loops (each loop its own connection); SQLite called in place.
+    // Redis on the event loops (each loop its own connection); SQLite read in
+    // place and written by one thread in group commits.
     std::unique_ptr<AsyncRedisStore> redisStore;
     std::unique_ptr<SqliteLeaderboardStore> sqliteStore;
+    std::unique_ptr<AsyncSqliteStore> sqliteOnLoops;
     std::unique_ptr<LeaderboardService> leaderboards;
     if (!redis.empty()) {
       AsyncRedisOptions redisOptions;
@@ -137,10 +140,12 @@ int main(int argc, char** argv) {
       leaderboards = std::make_unique<LeaderboardService>(static_cast<AsyncLeaderboardStore&>(*redisStore), service);
     } else {
       sqliteStore = std::make_unique<SqliteLeaderboardStore>(db);
-      leaderboards = std::make_unique<LeaderboardService>(static_cast<LeaderboardStore&>(*sqliteStore), service);
+      sqliteOnLoops = std::make_unique<AsyncSqliteStore>(*sqliteStore);
+      leaderboards = std::make_unique<LeaderboardService>(static_cast<AsyncLeaderboardStore&>(*sqliteOnLoops), service);
     }
     HttpServer server(*leaderboards, log, http);
     if (redisStore) server.Attach(*redisStore);
+    if (sqliteOnLoops) server.Attach(*sqliteOnLoops);
     const int bound = server.Listen();
     log.Listening(http.address, bound, redis.empty() ? "sqlite" : "redis");
     server.Run(true);

@@ -94,7 +94,7 @@ class SqliteLeaderboardStore::Reader {
 
  private:
   SqliteLeaderboardStore& store_;
-  std::unique_lock<std::mutex> lock_;
+  std::unique_lock<std::recursive_mutex> lock_;
   std::unique_ptr<Connection> owned_;
   Connection* connection_ = nullptr;
 };
@@ -243,7 +243,8 @@ bool SqliteLeaderboardStore::SetDisplayName(const std::string& playerId, const s
 void SqliteLeaderboardStore::PutTicket(const std::string& ticketDigest, const std::string& playerId,
                                        std::int64_t nowMs, std::int64_t lifetimeMs) {
   std::lock_guard lock(writerMutex_);
-  Exec(*writer_, "BEGIN IMMEDIATE");
+  // A savepoint: inside a batch's transaction it nests.
+  Exec(*writer_, "SAVEPOINT put_ticket");
   try {
     {
       Statement revoke(*this, *writer_, "DELETE FROM tickets WHERE player_id = ?1");
@@ -254,6 +255,18 @@ void SqliteLeaderboardStore::PutTicket(const std::string& ticketDigest, const st
                        "INSERT OR REPLACE INTO tickets(ticket, player_id, expires_ms) VALUES(?1, ?2, ?3)");
       insert.Bind(1, ticketDigest).Bind(2, playerId).Bind(3, nowMs + lifetimeMs).Step();
     }
+    Exec(*writer_, "RELEASE put_ticket");
+  } catch (...) {
+    sqlite3_exec(writer_->db, "ROLLBACK TO put_ticket; RELEASE put_ticket", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+void SqliteLeaderboardStore::InTransaction(const std::function<void()>& work) {
+  std::lock_guard lock(writerMutex_);
+  Exec(*writer_, "BEGIN IMMEDIATE");
+  try {
+    work();
     Exec(*writer_, "COMMIT");
   } catch (...) {
     sqlite3_exec(writer_->db, "ROLLBACK", nullptr, nullptr, nullptr);

@@ -6,6 +6,7 @@
 // the write-ahead log once a second, so no caller waits for the disk's sync.
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -39,6 +40,12 @@ class SqliteLeaderboardStore final : public LeaderboardStore {
   void SubmitBest(const std::string& board, const std::string& playerId, int value) override;
   std::vector<LeaderboardRow> Top(const std::string& board, int start, int count) override;
 
+  // Runs `work` in one write transaction: the writes it makes commit together
+  // (one commit for many requests). Throws StoreUnavailable when the
+  // transaction cannot begin or commit; a write failing inside it throws to
+  // `work` and leaves the others.
+  void InTransaction(const std::function<void()>& work);
+
  private:
   // One open connection and its prepared statements (by SQL text).
   struct Connection {
@@ -58,7 +65,7 @@ class SqliteLeaderboardStore final : public LeaderboardStore {
   std::filesystem::path path_;
   bool shared_ = true;  // a file other connections can open (not ":memory:")
   std::unique_ptr<Connection> writer_;
-  std::mutex writerMutex_;
+  std::recursive_mutex writerMutex_;
   std::mutex readersMutex_;
   std::vector<std::unique_ptr<Connection>> idleReaders_;
   std::mutex checkpointMutex_;
