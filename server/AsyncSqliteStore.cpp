@@ -15,7 +15,7 @@ StoreAnswer<T> Answer(Op& op) {
   StoreAnswer<T> answer;
   try {
     answer.value = op();
-  } catch (const StoreUnavailable& e) {
+  } catch (const std::exception& e) {  // on the writer thread nothing may escape
     answer.failure = e.what();
   }
   return answer;
@@ -35,19 +35,29 @@ AsyncSqliteStore::~AsyncSqliteStore() {
 }
 
 void AsyncSqliteStore::Attach(net::io_context& loop) { tLoop = &loop; }
-void AsyncSqliteStore::Detach() { tLoop = nullptr; }
+void AsyncSqliteStore::Detach() {
+  // Nothing may be posted to a loop that is gone: the writes queued so far are answered first.
+  std::unique_lock lock(mutex_);
+  idle_.wait(lock, [this] { return queue_.empty() && !busy_; });
+  tLoop = nullptr;
+}
 
 template <typename T, typename Op>
 void AsyncSqliteStore::Queue(StoreCallback<T> done, Op op) {
   net::io_context* loop = tLoop;
-  Write write = [loop, done = std::move(done), op = std::move(op)]() mutable {
-    auto answer = std::make_shared<StoreAnswer<T>>(Answer<T>(op));
-    return std::function<void(const std::string*)>(
-        [loop, done = std::move(done), answer](const std::string* commitFailure) mutable {
-          if (commitFailure) *answer = {std::nullopt, *commitFailure};
-          net::post(*loop, [done = std::move(done), answer] { done(std::move(*answer)); });
-        });
+  auto callback = std::make_shared<StoreCallback<T>>(std::move(done));
+  const auto deliver = [loop, callback](StoreAnswer<T> answer) {
+    net::post(*loop, [callback, answer = std::move(answer)]() mutable { (*callback)(std::move(answer)); });
   };
+  Write write;
+  write.run = [deliver, op = std::move(op)]() mutable {
+    auto answer = std::make_shared<StoreAnswer<T>>(Answer<T>(op));
+    return std::function<void(const std::string*)>([deliver, answer](const std::string* commitFailure) {
+      if (commitFailure) *answer = {std::nullopt, *commitFailure};
+      deliver(std::move(*answer));
+    });
+  };
+  write.fail = [deliver](const std::string& why) { deliver({std::nullopt, why}); };
   {
     std::lock_guard lock(mutex_);
     queue_.push_back(std::move(write));
@@ -62,24 +72,27 @@ void AsyncSqliteStore::Writer() {
     if (queue_.empty()) return;  // stopping, and nothing left
     std::deque<Write> batch;
     batch.swap(queue_);
+    busy_ = true;
     lock.unlock();
     std::vector<std::function<void(const std::string*)>> answers;
     answers.reserve(batch.size());
     std::optional<std::string> failure;
     try {
       store_.InTransaction([&] {
-        for (Write& write : batch) answers.push_back(write());
+        for (Write& write : batch) answers.push_back(write.run());
       });
-    } catch (const StoreUnavailable& e) {
+    } catch (const std::exception& e) {
       failure = e.what();
     }
     // Answered only once committed: a reader asked next sees what was written.
     for (auto& answer : answers) answer(failure ? &*failure : nullptr);
     if (failure && answers.size() < batch.size()) {
       // The transaction did not begin: the writes not run fail as well.
-      for (size_t i = answers.size(); i < batch.size(); ++i) batch[i]()(&*failure);
+      for (size_t i = answers.size(); i < batch.size(); ++i) batch[i].fail(*failure);
     }
     lock.lock();
+    busy_ = false;
+    idle_.notify_all();
   }
 }
 

@@ -37,9 +37,13 @@ class AsyncSqliteStore final : public AsyncLeaderboardStore, public LoopAttached
   std::size_t SweepExpiredTickets(std::int64_t nowMs) override { return store_.SweepExpiredTickets(nowMs); }
 
  private:
-  // Runs one write inside the batch's transaction; returns what delivers its
-  // answer once the batch is committed (given the commit's failure, if any).
-  using Write = std::function<std::function<void(const std::string* commitFailure)>()>;
+  // One queued write: `run` makes it inside the batch's transaction and
+  // returns what delivers its answer once the batch is committed (given the
+  // commit's failure, if any); `fail` answers it without running it.
+  struct Write {
+    std::function<std::function<void(const std::string* commitFailure)>()> run;
+    std::function<void(const std::string& why)> fail;
+  };
   template <typename T, typename Op>
   void Queue(StoreCallback<T> done, Op op);
   void Writer();
@@ -47,8 +51,9 @@ class AsyncSqliteStore final : public AsyncLeaderboardStore, public LoopAttached
   SqliteLeaderboardStore& store_;
   InlineStore inline_;  // for callers without a loop
   std::mutex mutex_;
-  std::condition_variable wake_;
+  std::condition_variable wake_, idle_;
   std::deque<Write> queue_;
+  bool busy_ = false;  // a batch is being written
   bool stopping_ = false;
   std::thread writer_;
 };

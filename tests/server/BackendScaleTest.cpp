@@ -15,6 +15,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <optional>
 #include <thread>
 
 #include "game/services/BackendTransport.h"
@@ -242,6 +243,34 @@ TEST(BackendScaleTest, AStalledRedisIsAnswered503AtOnceUnderLoadAndTheServiceRec
   EXPECT_GT(all[kBack].ok, 0) << "requests succeed again once Redis goes on";
   EXPECT_EQ(all[kBack].other, 0);
   EXPECT_TRUE(server.process().running());
+}
+
+// SIGTERM while requests and writes are under way ends the service cleanly
+// on either store: what was asked is answered or the connection closes.
+TEST(BackendScaleTest, StoppedUnderLoadTheServiceEndsCleanly) {
+  for (const bool withRedis : {false, true}) {
+    TempDir dir("stop-under-load");
+    std::optional<RedisServer> redis;
+    std::vector<std::string> flags{"--rate-limit", "0", "--quiet"};
+    if (withRedis) {
+      redis.emplace(dir.path());
+      flags.insert(flags.end(), {"--redis", redis->address()});
+    }
+    BackendServer server(dir.path(), flags);
+    std::atomic<bool> stop{false};
+    std::atomic<int> answered{0};
+    std::vector<std::thread> clients;
+    for (int t = 0; t < 6; ++t) {
+      clients.emplace_back([&, t] {
+        Device device(server.url(), "stopping-device-credential-" + std::to_string(t));
+        for (int i = 0; !stop.load(); ++i) answered += device.Submit("Stage2Leaderboard", -2000 - i % 3000) == 200;
+      });
+    }
+    while (answered.load() < 200) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(server.process().Stop(SIGTERM), 0) << (withRedis ? "redis" : "sqlite") << ": " << ReadFile(server.logFile());
+    stop = true;
+    for (auto& c : clients) c.join();
+  }
 }
 
 TEST(BackendScaleTest, ConnectionsPastTheCapAndSlowHeadersAreClosed) {
