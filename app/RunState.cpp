@@ -71,6 +71,15 @@ class StillTargets {
     return buttons;
   }
 
+  static nlohmann::json Texts() {
+    nlohmann::json texts = nlohmann::json::array();
+    for (const ShownText& shown : ListShownTexts()) {
+      const UIRect& r = shown.windowRect;
+      texts.push_back({{"path", shown.path}, {"text", shown.text}, {"rect", {r.x, r.y, r.width, r.height}}});
+    }
+    return texts;
+  }
+
  private:
   struct Seen {
     UIRect rect;
@@ -106,6 +115,7 @@ void AddGameRunState(Runner& runner) {
     state["keys"] = keys->Update(world);
     state["mouse"] = presses->Update(world);
     state["buttons"] = targets->Update();
+    state["texts"] = StillTargets::Texts();
     if (const RaceHost* race = RaceHost::Current()) state["race"] = EnumName(race->CurrentGameState());
     if (const RaceCarMotion* car = FindActive<RaceCarMotion>(world)) {
       const Vector3 p = car->transform()->position();

@@ -59,4 +59,25 @@ std::vector<ClickTarget> ListClickTargets() {
   return targets;
 }
 
+std::vector<ShownText> ListShownTexts() {
+  std::vector<ShownText> texts;
+  World* world = World::Current();
+  if (!world) return texts;
+  const Vector2 screen = UI().screenSize();
+  for (const auto& object : world->objects()) {
+    if (!object->activeInHierarchy()) continue;
+    auto* text = object->GetComponent<Text>();
+    auto* rt = AsRectTransform(object->transform());
+    if (!text || !rt || !text->isActiveAndEnabled() || text->GetText().empty()) continue;
+    const Canvas* canvas = text->canvas();
+    if (!canvas || !canvas->IsVisible()) continue;
+    if (text->GetColor().a < 0.05f || GroupStateOf(object.get()).alpha < 0.05f) continue;
+    const UIRect rect = rt->WorldRect();
+    if (rect.x >= screen.x || rect.y >= screen.y || rect.x + rect.width <= 0 || rect.y + rect.height <= 0) continue;
+    texts.push_back({ObjectPath(*object), text->GetText(),
+                     {rect.x, screen.y - rect.y - rect.height, rect.width, rect.height}});
+  }
+  return texts;
+}
+
 }  // namespace vexo

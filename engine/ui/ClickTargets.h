@@ -21,4 +21,14 @@ struct ClickTarget {
 // control itself rather than something in front of it, in object order.
 std::vector<ClickTarget> ListClickTargets();
 
+struct ShownText {
+  std::string path;  // as a ClickTarget's
+  std::string text;  // as set, markup included
+  UIRect windowRect;
+};
+
+// Every non-empty text drawn now (active, on a shown canvas, not faded out)
+// at least partly inside the window, in object order.
+std::vector<ShownText> ListShownTexts();
+
 }  // namespace vexo

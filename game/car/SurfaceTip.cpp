@@ -1,5 +1,7 @@
 #include "game/car/SurfaceTip.h"
 
+#include <cmath>
+
 #include "game/car/NiboCarController.h"
 #include "game/race/RaceCar.h"
 #include "game/race/RaceServices.h"
@@ -54,14 +56,26 @@ void SurfaceTip::Show(SurfaceType type) {
     if (surfaceDescptionTMP) surfaceDescptionTMP->SetText("");
   } else {
     if (surfaceTypeTMP) surfaceTypeTMP->SetText(Fill(surfaceTypeFormat, surfaceName[type]));
-    if (surfaceDescptionTMP) surfaceDescptionTMP->SetText(Fill("({0})", surfaceDescription[type]));
+    // Snow's line tells a standing player to press the pedal: once the car
+    // drives it has been done, and the line would only contradict the screen.
+    const bool told = type == SurfaceType::Base && driving_;
+    if (surfaceDescptionTMP) surfaceDescptionTMP->SetText(told ? "" : Fill("({0})", surfaceDescription[type]));
   }
   oldType = type;
 }
 
 Routine SurfaceTip::Display() {
   for (;;) {
-    if (car && car->onGround && car->getSurfaceType() != oldType) Show(car->getSurfaceType());
+    if (car) {
+      // A little hysteresis, so a car rolling to a stop does not flicker the line.
+      const float speed = std::abs(car->getGroundVelocity());
+      const bool driving = driving_ ? speed > 0.5f : speed > 2.0f;
+      const bool changed = driving != driving_;
+      driving_ = driving;
+      if (car->onGround && (car->getSurfaceType() != oldType || (changed && oldType == SurfaceType::Base))) {
+        Show(car->getSurfaceType());
+      }
+    }
     co_await NextFrame();
   }
 }

@@ -37,6 +37,7 @@ class SurfaceTip : public RaceSurfaceTip {
   Routine Display();
   void Show(SurfaceType type);
   RoutineId routine_ = 0;
+  bool driving_ = false;  // the car moves under its own power
 };
 
 }  // namespace vexo

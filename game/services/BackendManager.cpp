@@ -1,5 +1,7 @@
 #include "game/services/BackendManager.h"
 
+#include <cctype>
+
 #include "engine/core/Log.h"
 #include "engine/scene/AssetDatabase.h"
 #include "engine/storage/PlayerPrefs.h"
@@ -116,11 +118,44 @@ void BackendManager::DoAutoLogin() {
       });
 }
 
+std::string BackendManager::DefaultDisplayName(const std::string& playerId) {
+  std::string tag;
+  for (char c : playerId) {
+    if (tag.size() == 6) break;
+    if (std::isalnum(static_cast<unsigned char>(c))) tag += char(std::toupper(static_cast<unsigned char>(c)));
+  }
+  return "Racer" + tag;
+}
+
+void BackendManager::SubmitDefaultName(const std::string& playerId) {
+  if (!client_) return;
+  // Said by nobody: the player did not ask for this name, so a refusal is no
+  // notice. A taken one (another account's id starts alike) falls back to the
+  // id itself, which no other account has.
+  client_->UpdateDisplayName(
+      DefaultDisplayName(playerId),
+      [this](const backend::DisplayNameAnswer& answer) {
+        userName = answer.displayName;
+        onUpdateName();
+      },
+      [this, playerId](const BackendError& error) {
+        Log::Info("backend: default name not taken: " + error.GenerateErrorReport());
+        if (error.errorCode != backend::kNameNotAvailable || !client_) return;
+        userName = playerId;
+        onUpdateName();
+        client_->UpdateDisplayName(playerId, {}, [](const BackendError& again) {
+          Log::Info("backend: name not set: " + again.GenerateErrorReport());
+        });
+      });
+}
+
 void BackendManager::OnLoginSucceeded(const std::string& playerId, bool hasProfile, const std::string& profileName) {
   std::string displayName = playerId;
   if (hasProfile) {
     if (profileName.empty()) {
-      SubmitNameButton(playerId);
+      // A new account gets a name a player can read, not its long id.
+      displayName = DefaultDisplayName(playerId);
+      SubmitDefaultName(playerId);
     } else {
       displayName = profileName;
     }

@@ -58,6 +58,9 @@ class BackendManager : public Singleton<BackendManager> {
   // onUpdateName is raised; failure: a notice (failedNameAlreadyExist for a taken
   // name, errorText otherwise) and userName is kept.
   void SubmitNameButton(const std::string& newName);
+  // The name a new account gets: "Racer" and the first six letters or digits
+  // of its id, upper case (within the name rules, and readable).
+  static std::string DefaultDisplayName(const std::string& playerId);
   // Updates one stage statistic; the service keeps the best. Success and failure
   // are ignored. A name that is no stage board (a stage without a catalogue
   // entry gives "Stage-1Leaderboard") submits nothing.
@@ -89,6 +92,7 @@ class BackendManager : public Singleton<BackendManager> {
   BackendClient* client() const { return client_.get(); }
 
  private:
+  void SubmitDefaultName(const std::string& playerId);
   void OnLoginSucceeded(const std::string& playerId, bool hasProfile, const std::string& profileName);
   void ResubmitStoredScores();
 

@@ -1,4 +1,5 @@
 """Writes every authored UI file: python3 tools/ui-authoring/build_all.py"""
+import dialogs
 import gallery
 import main_menu
 import menus
@@ -8,6 +9,7 @@ import stage_ui
 import tutorial_ui
 
 prefabs.main()
+dialogs.main()
 gallery.main()
 stage_ui.main()
 skill_icons.main()

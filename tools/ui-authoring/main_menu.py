@@ -47,14 +47,33 @@ NAV = [("Stages", "home", "스테이지", "Stages", "ShowLevelSelectMenu"),
        ("Tutorial", "book", "도움말", "Help", "ShowTutorialPage")]
 
 
-def bottom_nav(move):
-    items = []
+# The current tab is lit rather than greyed when it takes no click (its page is on show).
+TAB_COLORS = dict(BUTTON_COLORS, disabledColor="#FFFFFF")
+
+
+def bottom_nav(move, tab_pages, extra_pages):
+    """The four tabs; MenuTabs marks the one whose section is on show, whichever way it was reached.
+
+    tab_pages: the page id of each tab of NAV; extra_pages: (page id, tab index) of pages inside a section."""
+    items, buttons, markers = [], [], []
     for i, (name, ic, ko, en, action) in enumerate(NAV):
-        rid = IDS()
+        rid, bid, marker = IDS(), IDS(), IDS()
         move.append(rid)
         r = rect((0.5, 0), (-330 + i * 220, 52), (200, 64)); r["id"] = rid
-        items.append(button_inline(name, PANEL_RAISED, r, ko, en, font_size=24, icon_name=ic, target=MENU, action=action))
-    return canvas_root("BottomNav", order=10, children=[
+        mark = obj("Marker", [rect((0.5, 0), (0, -12), (110, 8), pivot=(0.5, 0.5)),
+                              image(ACTION, "ui/pill", sliced=True)], oid=marker, active=False)
+        b = button_inline(name, PANEL_RAISED, r, ko, en, font_size=24, icon_name=ic, target=MENU, action=action,
+                          cid=bid, children=[mark])
+        for c in b["components"]:
+            if c["type"] == "Button":
+                c["fields"]["colors"] = TAB_COLORS
+        items.append(b)
+        buttons.append(bid)
+        markers.append(marker)
+    tabs = comp("MenuTabs", buttons=[{"ref": b} for b in buttons], pages=[{"ref": p} for p in tab_pages],
+                markers=[{"ref": m} for m in markers], extraPages=[{"ref": p} for p, _ in extra_pages],
+                extraTabs=[t for _, t in extra_pages])
+    return canvas_root("BottomNav", order=10, components=[tabs], children=[
         obj("Bar", [rect((0, 0), (0, 0), (0, 110), pivot=(0.5, 0), anchor_max=(1, 0)), image("#0B102099", "ui/fade_vertical")]),
         *items,
     ])
@@ -133,6 +152,7 @@ def shop_page():
 def profile_page():
     page, name_lbl, slider, car_name, circle, badge, vel, curve, s1, s2, cam, anchor, popup = (IDS() for _ in range(13))
     fill, handle = IDS(), IDS()
+    select_obj = IDS()
     car_card = card("CarCard", rect((0.5, 0.5), (-250, -22), (600, 446)), [
         obj("Ring", [rect((0.5, 1), (0, -168), (300, 58)), image("#FFFFFF", "ui/ring", cid=circle)]),
         *view3d("View", rect((0.5, 1), (0, -14), (560, 220), pivot=(0.5, 1)), cam, 6000, anchor, spin=25),
@@ -150,7 +170,7 @@ def profile_page():
                             childForceExpandHeight=False, childControlWidth=False, childControlHeight=False)], [
             skill_chip(n, c, size=(150, 44), font_size=20) for n, c in (("Skill1", s1), ("Skill2", s2))]),
         button_inline("Select", ACTION, rect((1, 0), (-24, 24), (200, 64), pivot=(1, 0)), "선택", "Select",
-                      icon_name="check", target=page, action="OnSelect"),
+                      icon_name="check", target=page, action="OnSelect", oid=select_obj),
     ])
     player_card = card("PlayerCard", rect((0.5, 0.5), (330, -22), (440, 446)), [
         label("Caption", "", "플레이어", "Player", size=26, color=TEXT_MUTED, r=rect((0.5, 1), (0, -36), (400, 36))),
@@ -181,7 +201,7 @@ def profile_page():
     ])
     p, _ = page_canvas("ProfilePage", "ProfileMenu", {
         "playerName": {"ref": name_lbl}, "volumeSlider": {"ref": slider}, "carStage": {"ref": anchor},
-        "carName": {"ref": car_name}, "selectColor": SUCCESS, "selectPopup": {"ref": badge}, "carCircle": {"ref": circle},
+        "carName": {"ref": car_name}, "selectColor": SUCCESS, "selectPopup": {"ref": badge}, "carCircle": {"ref": circle}, "selectButton": {"ref": select_obj},
         "statColor": STAT_GRADIENT, "velocitySlider": {"ref": vel}, "curveSlider": {"ref": curve},
         "skills": [{"ref": s1}, {"ref": s2}], "selectClip": {"asset": "audio/ui_select"}},
         [header("프로필", "Profile", "person"), car_card, player_card], page_cid=page)
@@ -189,9 +209,12 @@ def profile_page():
 
 
 def name_popup(popup):
-    field, txt, ph = IDS(), IDS(), IDS()
+    field, txt, ph, reason = IDS(), IDS(), IDS(), IDS()
+    reason_label = label("Reason", "", size=22, color=DANGER, r=rect((0.5, 0.5), (0, -36), (540, 32)), cid=reason)
+    reason_label["active"] = False
     return canvas_root("NamePopup", order=40, active=False, oid=None, components=[
-        comp("BackEndName", popup, nameInput={"ref": field}, placeholder={"ref": ph})], children=[
+        comp("BackEndName", popup, nameInput={"ref": field}, placeholder={"ref": ph}, reasonTMP={"ref": reason})],
+        children=[
         obj("Shade", [stretch(), image(SHADE, raycast=True)]),
         card("Window", rect(size=(600, 330)), [
             label("Title", "", "이름 바꾸기", "Change your name", size=34, font=FONT_TITLE, r=rect((0.5, 1), (0, -48), (540, 50))),
@@ -202,6 +225,7 @@ def name_popup(popup):
                 label("Placeholder", "", "새 이름", "New name", size=30, color="#FFFFFF55", align="MiddleLeft",
                       r=stretch((28, 0, 28, 0)), cid=ph),
             ]),
+            reason_label,
             button_inline("Confirm", ACTION, rect((0.5, 0), (-120, 30), (210, 64), pivot=(0.5, 0)), "확인", "OK",
                           target=popup, action="TryConfirmName"),
             button_inline("Cancel", NEUTRAL, rect((0.5, 0), (120, 30), (210, 64), pivot=(0.5, 0)), "취소", "Cancel",
@@ -222,7 +246,7 @@ def rank_page():
         card("Board", rect((0.5, 0.5), (0, 34), (780, 340)), [
             obj("Viewport", [stretch((20, 16, 20, 16)), image("#FFFFFF00", raycast=True), comp("Mask", showMaskGraphic=False),
                              comp("ScrollRect", content={"ref": contents}, horizontal=False, vertical=True, movementType="Clamped")], [
-                obj("Content", [rect((0.5, 1), (0, 0), (0, 0), pivot=(0.5, 1), anchor_max=(1, 1)),
+                obj("Content", [rect((0, 1), (0, 0), (0, 0), pivot=(0.5, 1), anchor_max=(1, 1)),
                                 comp("VerticalLayoutGroup", spacing=6, childAlignment="UpperCenter",
                                      childForceExpandWidth=True, childForceExpandHeight=False,
                                      childControlWidth=True, childControlHeight=True),
@@ -287,7 +311,7 @@ def main_scene():
     spanner_page, spanner_id = sub_shop_page("SpannerPage", "spanner", SPANNER, 3, "스패너 받기", "Get spanners", "Spanner")
     gem_page, gem_id = sub_shop_page("GemPage", "gem", GEM, 40, "보석 받기", "Get gems", "Gem")
     top = top_bar(move)
-    nav = bottom_nav(move)
+    nav = bottom_nav(move, [level_id, shop_id, profile_id, tut_id], [(rank_id, 0)])
     block = IDS()
     menu = obj("MainMenu", [
         comp("MainMenu", MENU, levelSelectMenu={"ref": level_id}, profileMenu={"ref": profile_id}, shopMenu={"ref": shop_id},

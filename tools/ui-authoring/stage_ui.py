@@ -149,6 +149,8 @@ def services():
         instance("prefabs/ui/dialog_system", "Dialogs"),
         instance("prefabs/ui/loading_screen", "LoadingScreen", oid=loading, active=False),
         obj("SceneLoader", [comp("SceneLoader", loadingScreen={"ref": loading})]),
+        # The stage's camera keeps a 16:9 picture with black bars, as the menus' does.
+        obj("Letterbox", [comp("FixResolution")]),
         obj("StageMusic", [comp("BGMPlayer", sceneBGM={"asset": "audio/music_stage"}, bgmVolum=0.8,
                                 fadeInDuration=1, fadeOutDurtaion=1, replayBgmAdClosed=True),
                            comp("BGMStageMusic")]),
@@ -308,6 +310,7 @@ def driving_page():
 def win_screen():
     fade, top, crown, record, buttons, confetti = IDS(), IDS(), IDS(), IDS(), IDS(), IDS()
     reward_group, reward_text, gem_start = IDS(), IDS(), IDS()
+    crown_row, cube_row = IDS(), IDS()
     lights = [IDS(), IDS()]
     retry, retry_id = button("Retry", SECONDARY, "다시 하기", "Retry", (0.5, 0), (-150, 70), (260, 76),
                              icon_sprite="retry")
@@ -320,22 +323,37 @@ def win_screen():
         obj("GemStart", [rect((1, 0.5), (-22, 0), (48, 48), pivot=(1, 0.5)),
                          image(GEM, "ui/gem", cid=gem_start, preserveAspect=True)]),
     ])
+
+    def reward_row(name, y, oid):
+        # Hidden until its reward line has faded: then the reward stays listed here.
+        return obj(name, [rect((0.5, 0.5), (0, y), (400, 46)), image(PILL_DARK, "ui/pill", sliced=True)], [
+            label("Text", "", size=24, font=FONT_TITLE, r=stretch((22, 0, 58, 0))),
+            icon("Gem", "gem", GEM, r=rect((1, 0.5), (-14, 0), (32, 32), pivot=(1, 0.5))),
+        ], oid=oid, active=False)
+
+    rewards = obj("Rewards", [rect((0.5, 0.5), (350, -30), (400, 150))], [
+        label("Caption", "", "받은 보석", "Gems earned", size=20, color=TEXT_MUTED,
+              r=rect((0.5, 1), (0, 0), (400, 28), pivot=(0.5, 1))),
+        reward_row("CrownReward", 20, crown_row),
+        reward_row("CubeReward", -36, cube_row),
+    ])
     banner = obj("TopBackground", [rect((0.5, 0.5), (0, 148), (1280, 250)),
                                    image(PANEL + "F2", cid=top)], [
         obj("Stripe", [rect((0.5, 0), (0, 0), (1280, 6), pivot=(0.5, 0)), image(ACTION)]),
-        obj("Light1", [rect((0.5, 0.5), (-250, -20), (420, 420)), image("#FFF6B070", "ui/glow", cid=lights[0])]),
-        obj("Light2", [rect((0.5, 0.5), (-250, -20), (220, 220)), image("#FFFFFF80", "ui/glow", cid=lights[1])]),
+        obj("Light1", [rect((0.5, 0.5), (-400, -20), (420, 420)), image("#FFF6B070", "ui/glow", cid=lights[0])]),
+        obj("Light2", [rect((0.5, 0.5), (-400, -20), (220, 220)), image("#FFFFFF80", "ui/glow", cid=lights[1])]),
         label("Title", "", "스테이지 클리어!", "Stage clear!", size=44, font=FONT_TITLE,
               r=rect((0.5, 1), (0, -18), (700, 56), pivot=(0.5, 1))),
-        obj("Crown", [rect((0.5, 0.5), (-250, -20), (130, 130)), image(CROWN, "ui/crown", cid=crown,
+        obj("Crown", [rect((0.5, 0.5), (-400, -20), (130, 130)), image(CROWN, "ui/crown", cid=crown,
                                                                         preserveAspect=True)], active=False),
         label("RecordCaption", "", "기록", "Time", size=22, color=TEXT_MUTED, align="MiddleLeft",
-              r=rect((0.5, 0.5), (62 + 60, 14), (360, 30))),
-        obj("RecordRow", [rect((0.5, 0.5), (60, -34), (360, 70))], [
+              r=rect((0.5, 0.5), (-70 + 62, 14), (360, 30))),
+        obj("RecordRow", [rect((0.5, 0.5), (-70, -34), (360, 70))], [
             icon("ClockIcon", "clock", "#FFFFFF", r=rect((0, 0.5), (0, 0), (48, 48), pivot=(0, 0.5))),
             label("Record", "00:00:00", size=58, font=FONT_TITLE, align="MiddleLeft", cid=record,
                   r=stretch((62, 0, 0, 0))),
         ]),
+        rewards,
     ])
     return obj("WinScreen", [
         {"type": "RectTransform", "id": IDS()},
@@ -347,16 +365,24 @@ def win_screen():
              pointLight=[{"ref": l} for l in lights], crown={"ref": crown}, recordTMP={"ref": record},
              bottomButton={"ref": buttons}, confetti={"ref": confetti}, rewardFade={"ref": reward_group},
              rewardTMP={"ref": reward_text}, gemIcon={"ref": gem_start}, victorySFX={"asset": "audio/victory"},
-             retryButton={"ref": retry_id}, menuButton={"ref": menu_id}, gemAnimator={"ref": GEM_ANIMATOR}),
+             retryButton={"ref": retry_id}, menuButton={"ref": menu_id}, gemAnimator={"ref": GEM_ANIMATOR},
+             crownRewardRow={"ref": crown_row}, cubeRewardRow={"ref": cube_row}),
     ], [
-        obj("Fade", [stretch(), image(DIM, raycast=True, cid=fade)]),
-        banner,
-        reward_line,
+        # The dimmer slides in from the right: its lead, one screen wide on its
+        # left, keeps the screen dimmed from the first frame on.
+        obj("Fade", [stretch(), image(DIM, raycast=True, cid=fade)], [
+            obj("Lead", [{"type": "RectTransform", "id": IDS(), "fields": {
+                "anchorMin": [-1, 0], "anchorMax": [0, 1], "pivot": [0.5, 0.5], "sizeDelta": [0, 0]}},
+                image(DIM)]),
+        ]),
+        # Behind the banner and the reward line, so it never covers a text.
         obj("Confetti", [rect((0.5, 1), (0, 0), (1200, 10)),
                          comp("UIParticles", confetti, burstCount=90, duration=1.2, emitSize=[1200, 0],
                               speedMin=60, speedMax=260, angleMin=230, angleMax=310, lifeMin=2.2, lifeMax=3.4,
                               sizeMin=10, sizeMax=20, gravity=-160, drag=0.3, colors=CONFETTI,
                               raycastTarget=False)], active=False),
+        banner,
+        reward_line,
         obj("BottomButtons", [{"type": "RectTransform", "id": buttons, "fields": {
             "anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5], "sizeDelta": [0, 0]}}],
             [retry, menu], active=False),

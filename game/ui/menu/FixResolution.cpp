@@ -34,10 +34,13 @@ FixResolution::Layout FixResolution::Compute(int sw, int sh) {
 void FixResolution::Awake() { Apply(); }
 
 void FixResolution::Update() {
-  if (Screen::width() != appliedWidth_ || Screen::height() != appliedHeight_) Apply();
+  if (Screen::width() != appliedWidth_ || Screen::height() != appliedHeight_ || !m_Camera) Apply();
 }
 
 void FixResolution::Apply() {
+  // Without an authored camera (a stage's front end, placed apart from the
+  // stage's camera) the scene's main camera is the one kept 16:9.
+  if (!m_Camera) m_Camera.Reset(Camera::main());
   appliedWidth_ = Screen::width();
   appliedHeight_ = Screen::height();
   // A desktop window keeps its own size (the render resolution of a phone

@@ -24,7 +24,7 @@ class FixResolution : public Behaviour {
   void Apply();
 
   // --- authored
-  Ref<Camera> m_Camera;
+  Ref<Camera> m_Camera;  // the scene's main camera when not set
   Ref<Camera> fxCamera;  // optional
 
  private:

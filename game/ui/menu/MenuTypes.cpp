@@ -5,6 +5,7 @@
 #include "game/ui/menu/LevelSelectScreen.h"
 #include "game/ui/menu/MainMenu.h"
 #include "game/ui/menu/MenuButton.h"
+#include "game/ui/menu/MenuTabs.h"
 #include "game/ui/menu/MobileUIInput.h"
 #include "game/ui/menu/ProfileMenu.h"
 #include "game/ui/menu/RankBoard.h"
@@ -34,6 +35,7 @@ void RegisterMenuTypes() {
   RegisterComponent<RankBoard>("RankBoard");
   RegisterComponent<RankBox>("RankBox");
   RegisterComponent<MenuButton>("MenuButton");
+  RegisterComponent<MenuTabs>("MenuTabs");
 }
 
 }  // namespace vexo

@@ -27,6 +27,7 @@ void ProfileMenu::Reflect(FieldTable<ProfileMenu>& t) {
       .Field("selectColor", &ProfileMenu::selectColor)
       .Field("selectPopup", &ProfileMenu::selectPopup)
       .Field("carCircle", &ProfileMenu::carCircle)
+      .Field("selectButton", &ProfileMenu::selectButton)
       .Field("statColor", &ProfileMenu::statColor)
       .Field("velocitySlider", &ProfileMenu::velocitySlider)
       .Field("curveSlider", &ProfileMenu::curveSlider)
@@ -92,15 +93,17 @@ void ProfileMenu::DisplayCarStat(int carIndex, bool useAnimation) {
   const bool driving = carIndex == selectIndex;
   if (carCircle) carCircle->SetColor(driving ? selectColor : Color::white());
   if (selectPopup) selectPopup->gameObject()->SetActive(driving);
+  // The car being driven says so; only another car offers to be selected.
+  if (selectButton) selectButton->SetActive(!driving);
   const float v = VexoData::SpeedRating(car->GetVelocity());
   const float c = VexoData::HandlingRating(car->GetCurve());
   for (auto [bar, fraction] : {std::pair{velocitySlider.get(), v}, std::pair{curveSlider.get(), c}}) {
     if (!bar) continue;
     if (useAnimation) {
       Tweens::Kill(bar);
-      Tweens::FillAmount(bar, fraction, 0.2f).SetTarget(bar);
+      Tweens::FillAmount(bar, StatBarFill(fraction), 0.2f).SetTarget(bar);
     } else {
-      bar->SetFillAmount(fraction);
+      bar->SetFillAmount(StatBarFill(fraction));
     }
     bar->SetColor(statColor.Evaluate(fraction));
   }
@@ -136,6 +139,7 @@ void ProfileMenu::OnSelect() {
   }
   if (carCircle) carCircle->SetColor(selectColor);
   selectIndex = currentIndex;
+  if (selectButton) selectButton->SetActive(false);
   if (mGameManager && carList && currentIndex < int(carList->cars().size()) && carList->cars()[size_t(currentIndex)]) {
     mGameManager->SetSelectCar(carList->cars()[size_t(currentIndex)]->id, true);
   }
@@ -162,7 +166,9 @@ void ProfileMenu::OnVolumeChanged() {
 // ---------------------------------------------------------------------------
 
 void BackEndName::Reflect(FieldTable<BackEndName>& t) {
-  t.Field("nameInput", &BackEndName::nameInput).Field("placeholder", &BackEndName::placeholder);
+  t.Field("nameInput", &BackEndName::nameInput)
+      .Field("placeholder", &BackEndName::placeholder)
+      .Field("reasonTMP", &BackEndName::reasonTMP);
 }
 
 void BackEndName::Start() {}
@@ -171,6 +177,7 @@ void BackEndName::OnDisable() { backConn_.Disconnect(); }
 
 void BackEndName::OpenPopup() {
   if (nameInput) nameInput->SetText("");
+  if (reasonTMP) reasonTMP->gameObject()->SetActive(false);
   gameObject()->SetActive(true);
   backConn_ = ScopedConnection(MobileUIInput::onBack(), MobileUIInput::onBack().Subscribe(this, [this] { ClosePopup(); }));
   if (nameInput) nameInput->ActivateInputField();
@@ -193,13 +200,25 @@ void BackEndName::TryConfirmName() {
   const std::string name = nameInput ? nameInput->text() : std::string();
   if (name.empty()) return;
   if (NameRules::Utf16Length(name) < 3) {
-    DialogSystem::Notice(LocalizationManager::GetDynamicText("failedNameNotEnoughLength"));
+    Refuse("failedNameNotEnoughLength");
   } else if (CheckAsteriskName() && !SlangFiltering()) {
     MenuServices::Backend().SubmitName(name);
+    ClosePopup();
   } else {
-    DialogSystem::Notice(LocalizationManager::GetDynamicText("failedNameContainAsterisk"));
+    Refuse("failedNameContainAsterisk");
   }
-  ClosePopup();
+}
+
+void BackEndName::Refuse(const std::string& reasonKey) {
+  // The popup stays open with the name as typed and the reason under it, so
+  // the player corrects the name instead of opening the popup again.
+  const std::string reason = LocalizationManager::GetDynamicText(reasonKey);
+  if (reasonTMP) {
+    reasonTMP->SetText(reason);
+    reasonTMP->gameObject()->SetActive(true);
+  } else {
+    DialogSystem::Notice(reason);
+  }
 }
 
 }  // namespace vexo

@@ -48,6 +48,7 @@ class ProfileMenu : public MenuPage {
   Color selectColor = Color::white();
   Ref<Graphic> selectPopup;
   Ref<Graphic> carCircle;
+  Ref<GameObject> selectButton;  // hidden while the car on show is the one driven
   Gradient statColor;
   Ref<Image> velocitySlider;
   Ref<Image> curveSlider;
@@ -85,8 +86,10 @@ class BackEndName : public Behaviour {
   // --- authored
   Ref<InputField> nameInput;
   Ref<Text> placeholder;
+  Ref<Text> reasonTMP;  // why a name was refused, in the popup (a notice when absent)
 
  private:
+  void Refuse(const std::string& reasonKey);
   ScopedConnection backConn_;
 };
 

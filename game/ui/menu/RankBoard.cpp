@@ -95,15 +95,17 @@ void RankBoard::OnDisplayLeaderBoard(const LevelList::Item& item) {
     return;
   }
   // The answer comes later: when this page is gone by then (the player left
-  // the menu), the answer is dropped.
+  // the menu), or another board was asked for since, the answer is dropped,
+  // so an older stage's rows never show under the newer stage's name.
   Ref<RankBoard> self(this);
+  const std::uint64_t request = ++request_;
   backend.RequestLeaderboard(
       BackendConfig::GetLeaderBoardName(item->levelNumbering),
-      [self](const std::vector<MenuRankEntry>& entries) {
-        if (self) self->OnResultLeaderboard(entries);
+      [self, request](const std::vector<MenuRankEntry>& entries) {
+        if (self && self->request_ == request) self->OnResultLeaderboard(entries);
       },
-      [self] {
-        if (self) self->OnFailedLeaderboard();
+      [self, request] {
+        if (self && self->request_ == request) self->OnFailedLeaderboard();
       });
 }
 
@@ -135,6 +137,8 @@ void RankBoard::OnResultLeaderboard(const std::vector<MenuRankEntry>& entries) {
   }
   SetShown(myRank.get(), true);
   SetShown(myRecord.get(), true);
+  // An empty board says so rather than showing an empty list.
+  SetShown(noOneMessage.get(), n == 0);
   if (own == -1) {
     if (myRank) myRank->SetText(LocalizationManager::GetDynamicText("notRanked"));
     if (myRecord) myRecord->SetText("-");

@@ -2,6 +2,7 @@
 // The leaderboard page of one stage: up to 50 rows of rank, name and time,
 // medals on the first three, the player's own row highlighted and their rank
 // and time below the list (or "not ranked").
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -66,6 +67,7 @@ class RankBoard : public MenuPage {
 
  private:
   ScopedConnection displayConn_;
+  std::uint64_t request_ = 0;  // the latest board asked for; older answers are dropped
 };
 
 }  // namespace vexo

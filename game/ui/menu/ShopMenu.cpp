@@ -47,7 +47,7 @@ void ShopItem::Reflect(FieldTable<ShopItem>& t) {
 namespace {
 void FillBar(Image* bar, const Gradient& gradient, float fraction) {
   if (!bar) return;
-  bar->SetFillAmount(fraction);
+  bar->SetFillAmount(StatBarFill(fraction));
   bar->SetColor(gradient.Evaluate(fraction));
 }
 }  // namespace

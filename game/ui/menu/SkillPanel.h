@@ -3,6 +3,7 @@
 // the shop's cards and the profile's car card. The skill assets belong to the
 // car; what these panels show of them (the two captions and the idle icon)
 // is plain authored data, read from the asset's file.
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -12,6 +13,11 @@
 #include "game/data/SimpleLocalizeContainer.h"
 
 namespace vexo {
+
+// A rating bar's fill for a rating in [0, 1] (the shop's and the profile's
+// speed and handling): the lowest rating still shows a stub of the bar, so a
+// zero reads as the bottom of the scale rather than as missing data.
+inline float StatBarFill(float rating) { return 0.06f + 0.94f * std::clamp(rating, 0.0f, 1.0f); }
 
 class TooltipTrigger;
 

@@ -75,8 +75,10 @@ void PauseScreen::GoToMenu() {
 }
 
 void PauseScreen::Retry() {
-  ExitLevel();
-  StageUILink::LoadLevelScene(StageUILink::CurrentStageScene());
+  // Time runs again only when the stage really reloads: a refused retry
+  // leaves the race paused under the notice.
+  if (StageUILink::CanRetry()) ExitLevel();
+  StageUILink::RetryStage();
 }
 
 void PauseScreen::OnVolumeChanged(float decibels) {

@@ -4,6 +4,8 @@
 #include "game/core/SceneLoader.h"
 #include "game/data/GameManager.h"
 #include "game/race/RaceHost.h"
+#include "game/ui/DialogSystem.h"
+#include "game/ui/LocalizationManager.h"
 #include "game/wallet/Spanner.h"
 
 namespace vexo::StageUILink {
@@ -41,6 +43,24 @@ std::string CurrentStageScene() {
 
 void LoadLevelScene(const std::string& sceneName) {
   if (!sceneName.empty()) SceneLoader::LoadLevelSceneOrDirectly(sceneName);
+}
+
+bool CanRetry() {
+  if (!GameManager::instanceExists) return false;
+  const LevelList::Item item = GameManager::instance->GetCurrentSceneLevelItem();
+  return item && (item->tutorial || GameManager::instance->GetSpannerAmount() > 0);
+}
+
+bool RetryStage() {
+  if (!GameManager::instanceExists) return false;
+  const LevelList::Item item = GameManager::instance->GetCurrentSceneLevelItem();
+  if (!item) return false;
+  if (!CanRetry()) {
+    DialogSystem::Notice(LocalizationManager::GetDynamicText("notEnoughSpanner"));
+    return false;
+  }
+  LoadLevelScene(item->sceneName);
+  return true;
 }
 
 bool HasGameManager() { return GameManager::instanceExists; }

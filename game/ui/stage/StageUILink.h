@@ -25,6 +25,13 @@ void RestartGame();
 std::string CurrentStageScene();
 // Loads `sceneName` behind the loading screen (the scene loader when one exists).
 void LoadLevelScene(const std::string& sceneName);
+// Plays the current stage again from the pause or win screen. A retry is a
+// new race start, so like a start from the stage select it needs a spanner:
+// with none left it shows the "not enough spanner" notice and stays (false).
+// The practice course costs nothing and always reloads.
+bool RetryStage();
+// Whether RetryStage would reload now.
+bool CanRetry();
 
 // The saved spanner count (0 without a game manager).
 int SavedSpanners();

@@ -39,7 +39,9 @@ void WinGameScreen::Reflect(FieldTable<WinGameScreen>& t) {
       .Field("cubeStringForamtKey", &WinGameScreen::cubeStringForamtKey)
       .Field("menuSceneName", &WinGameScreen::menuSceneName)
       .Field("retryButton", &WinGameScreen::retryButton)
-      .Field("menuButton", &WinGameScreen::menuButton);
+      .Field("menuButton", &WinGameScreen::menuButton)
+      .Field("crownRewardRow", &WinGameScreen::crownRewardRow)
+      .Field("cubeRewardRow", &WinGameScreen::cubeRewardRow);
 }
 
 void WinGameScreen::Awake() { mCanvas = gameObject()->GetComponent<Canvas>(); }
@@ -73,10 +75,14 @@ void WinGameScreen::ExitLevel() {
 }
 
 void WinGameScreen::ReloadScene() {
-  StopAllRoutines();
-  revealing_ = false;
-  if (gemAnimator) gemAnimator->StopGemAnimation();
-  StageUILink::LoadLevelScene(StageUILink::CurrentStageScene());
+  // A refused retry (no spanner left) only shows its notice: the sequence
+  // and the gems go on under it.
+  if (StageUILink::CanRetry()) {
+    StopAllRoutines();
+    revealing_ = false;
+    if (gemAnimator) gemAnimator->StopGemAnimation();
+  }
+  StageUILink::RetryStage();
 }
 
 void WinGameScreen::LightEnabled(bool enabled) {
@@ -108,6 +114,12 @@ void WinGameScreen::ShowRewardLine(const std::string& text, float y0) {
     line->SetAnchoredPosition({0, y0 - kRewardTravel});
     Tweens::AnchorPosY(line, kRewardRestY, 0.5f);
   }
+}
+
+void WinGameScreen::ListReward(GameObject* row, const std::string& text) {
+  if (!row) return;
+  if (Text* label = row->GetComponentInChildren<Text>(true)) label->SetText(text);
+  row->SetActive(true);
 }
 
 void WinGameScreen::HideRewardLine() {
@@ -167,6 +179,7 @@ Routine WinGameScreen::Reveal() {
   if (gemAnimator) gemAnimator->PlayGemAnimation(clearCrownReward, Vector3(gemStart.x, gemStart.y, 0));
   co_await WaitForSeconds(0.9f);
   HideRewardLine();
+  ListReward(crownRewardRow.get(), CrownLineText());
   if (clearCubeReward <= 0) {
     revealing_ = false;
     co_return;
@@ -179,6 +192,7 @@ Routine WinGameScreen::Reveal() {
   if (gemAnimator) gemAnimator->PlayGemAnimation(clearCubeReward, Vector3(gemStart.x, gemStart.y, 0));
   co_await WaitForSeconds(0.9f);
   HideRewardLine();
+  ListReward(cubeRewardRow.get(), CubeLineText());
   revealing_ = false;
 }
 

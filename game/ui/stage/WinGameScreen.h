@@ -31,7 +31,8 @@ class WinGameScreen : public RaceWinScreen {
   void DisplayScreen(const std::string& record, int cIndex, int crownReward, int cubeReward) override;
   // Leaves the stage for the menu.
   void ExitLevel();
-  // Plays the stage again (the current stage's scene, behind the loading screen).
+  // Plays the stage again (the current stage's scene, behind the loading
+  // screen) when a spanner is left; else the notice says so and the screen stays.
   void ReloadScene();
   void LightEnabled(bool enabled);
 
@@ -61,6 +62,11 @@ class WinGameScreen : public RaceWinScreen {
   std::string menuSceneName = "Main";  // where an exit goes
   Ref<Button> retryButton;  // ReloadScene
   Ref<Button> menuButton;   // ExitLevel
+  // Where each reward stays listed once its line has faded (hidden until then),
+  // so the rewards can still be read after the sequence: the row's first text
+  // gets the line's text.
+  Ref<GameObject> crownRewardRow;
+  Ref<GameObject> cubeRewardRow;
   // --- runtime
   Ref<Canvas> mCanvas;
   int crownIndex = 0;
@@ -73,6 +79,7 @@ class WinGameScreen : public RaceWinScreen {
   // The reward line rises 40 into its resting place while fading in.
   void ShowRewardLine(const std::string& text, float y0);
   void HideRewardLine();
+  static void ListReward(GameObject* row, const std::string& text);
   bool revealing_ = false;
   ScopedConnection retryConn_, menuConn_;
 };

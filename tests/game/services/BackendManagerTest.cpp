@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <filesystem>
 #include <unistd.h>
 
@@ -67,7 +69,7 @@ TEST_F(BackendManagerTest, WordListPiecesMatchAsExactSubstrings) {
   EXPECT_TRUE(manager->SlangFiltering(""));
 }
 
-TEST_F(BackendManagerTest, FirstLoginNamesTheNewAccountAfterItsId) {
+TEST_F(BackendManagerTest, FirstLoginGivesTheNewAccountAReadableNameFromItsId) {
   BackendManager* manager = OpenManager();
   EXPECT_FALSE(BackendManager::GetLoginCompleted());
   manager->DoAutoLogin();
@@ -76,7 +78,9 @@ TEST_F(BackendManagerTest, FirstLoginNamesTheNewAccountAfterItsId) {
   EXPECT_TRUE(BackendManager::GetLoginCompleted());
   EXPECT_TRUE(BackendManager::GetLoginSuccessed());
   ASSERT_EQ(manager->GetUserID().size(), 16u);
-  EXPECT_EQ(manager->GetUserName(), manager->GetUserID());
+  std::string tag = manager->GetUserID().substr(0, 6);
+  for (char& c : tag) c = char(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_EQ(manager->GetUserName(), "Racer" + tag);
 
   // The same install logs into the same account, which now carries that name.
   const std::string id = manager->GetUserID();
@@ -85,7 +89,7 @@ TEST_F(BackendManagerTest, FirstLoginNamesTheNewAccountAfterItsId) {
   BackendManager* again = OpenManager();
   LogIn(again);
   EXPECT_EQ(again->GetUserID(), id);
-  EXPECT_EQ(again->GetUserName(), id);
+  EXPECT_EQ(again->GetUserName(), "Racer" + tag);
   EXPECT_TRUE(notices.empty());
 }
 

@@ -45,15 +45,18 @@ TEST_F(ProfileTest, NameRules) {
     popup->OpenPopup();
     popup->nameInput->SetText(c.name);
     popup->TryConfirmName();
-    EXPECT_FALSE(Shown(popup)) << "the popup closes";
+    EXPECT_EQ(Shown(popup), c.notice != nullptr) << "a refused name keeps the popup open; a sent one closes it";
     if (c.notice) {
-      EXPECT_EQ(NoticeText(), c.notice);
+      EXPECT_EQ(NoticeText(), "") << "the reason is in the popup";
+      EXPECT_TRUE(Shown(popup->reasonTMP.get()));
+      EXPECT_EQ(popup->reasonTMP->GetText(), c.notice);
+      EXPECT_EQ(popup->nameInput->text(), c.name) << "the name stays as typed";
       EXPECT_TRUE(backend.submitted.empty());
     } else {
       EXPECT_EQ(NoticeText(), "");
       EXPECT_EQ(backend.submitted, std::vector<std::string>{c.name});
     }
-    DialogSystem::HideNotice();
+    popup->ClosePopup();
   }
   popup->OpenPopup();
   popup->TryConfirmName();
@@ -77,7 +80,7 @@ TEST_F(ProfileTest, WithoutABackendTheNameIsOfflineAndEveryNameIsRefused) {
   popup->OpenPopup();
   popup->nameInput->SetText("abc");
   popup->TryConfirmName();
-  EXPECT_EQ(NoticeText(), "Contains invalid characters.");
+  EXPECT_EQ(popup->reasonTMP->GetText(), "Contains invalid characters.");
   EXPECT_TRUE(backend.submitted.empty());
 }
 
@@ -88,8 +91,10 @@ TEST_F(ProfileTest, BrowsingVisitsOnlyOwnedCarsAndSelectingSaves) {
   EXPECT_EQ(profile->GetNextCarIndex(2, 4, true), 0);
   EXPECT_EQ(profile->GetNextCarIndex(0, 4, false), 2);
 
+  EXPECT_FALSE(profile->selectButton->activeInHierarchy()) << "the car driven offers no select";
   profile->MoveCarSelect(1);
   EXPECT_EQ(profile->currentIndex, 2);
+  EXPECT_TRUE(profile->selectButton->activeInHierarchy());
   EXPECT_EQ(profile->carName->GetText(), "Nibo Ghost");
   EXPECT_FALSE(Shown(profile->selectPopup.get())) << "not the car being driven";
   EXPECT_TRUE(profile->carsUI[2]->activeSelf());
@@ -103,6 +108,7 @@ TEST_F(ProfileTest, BrowsingVisitsOnlyOwnedCarsAndSelectingSaves) {
   EXPECT_EQ(gm->GetBoardedCarId(), "003");
   EXPECT_EQ(effects, 1);
   EXPECT_TRUE(Shown(profile->selectPopup.get()));
+  EXPECT_FALSE(profile->selectButton->activeInHierarchy()) << "only the badge once it is driven";
   profile->OnSelect();
   EXPECT_EQ(effects, 1) << "selecting the car already driven plays nothing";
   profile->MoveCarSelect(1);

@@ -38,12 +38,16 @@ TEST_F(RankBoardTest, ResultsOfZeroTwoAndSixtyEntries) {
   EXPECT_EQ(board->mapName->GetText(), "Stage 1");
   backend.pendingResult({});
   EXPECT_EQ(RowsShown(), 0);
+  EXPECT_TRUE(Shown(board->noOneMessage.get())) << "an empty board says so";
   EXPECT_EQ(board->myRank->GetText(), "Not ranked");
   EXPECT_EQ(board->myRecord->GetText(), "-");
   EXPECT_TRUE(Shown(board->myRank.get()));
 
+  Find<LevelSelectButton>()->ShowLeaderboard();
+  EXPECT_FALSE(Shown(board->noOneMessage.get())) << "hidden when a board opens";
   backend.pendingResult(Entries(2));
   EXPECT_EQ(RowsShown(), 2);
+  EXPECT_FALSE(Shown(board->noOneMessage.get()));
   EXPECT_TRUE(Shown(board->rankBox[0]->medalImage.get()));
   EXPECT_EQ(board->rankBox[1]->medalImage->sprite, board->medalSprites[1]);
   EXPECT_EQ(board->rankBox[1]->record->GetText(), "00:10:01");
@@ -79,6 +83,26 @@ TEST_F(RankBoardTest, FailureShowsTheErrorOnly) {
   EXPECT_TRUE(Shown(board->errorMessage.get()));
   EXPECT_EQ(RowsShown(), 0);
   EXPECT_FALSE(Shown(board->myRank.get()));
+}
+
+// The player asks for one stage's board, then another's before the first
+// answer came: the late answer of the first must not fill the second's page.
+TEST_F(RankBoardTest, AnOlderRequestsAnswerNeverShowsUnderANewerBoard) {
+  Open();
+  auto older = backend.pendingResult;
+  auto olderFailure = backend.pendingFailure;
+  LevelItem second = Stage("2");
+  board->OnDisplayLeaderBoard(std::make_shared<const LevelItem>(second));
+  ASSERT_EQ(backend.requestedBoard, "Stage2Leaderboard");
+  auto newer = backend.pendingResult;
+  older(Entries(3));
+  olderFailure();
+  EXPECT_EQ(RowsShown(), 0);
+  EXPECT_FALSE(Shown(board->errorMessage.get()));
+  EXPECT_FALSE(Shown(board->myRank.get()));
+  newer(Entries(1));
+  EXPECT_EQ(RowsShown(), 1);
+  EXPECT_EQ(board->mapName->GetText(), "Stage 2");
 }
 
 TEST_F(RankBoardTest, AnAnswerAfterLeavingTheMenuIsDropped) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "engine/assets/Assets.h"
+#include "engine/assets/SceneManager.h"
 #include "engine/scene/World.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/storage/PlayerPrefs.h"
@@ -387,6 +388,34 @@ TEST_F(StageScreensTest, AnAdvertThatCannotBeShownLeavesANoticeAndTheScreen) {
   EXPECT_TRUE(DialogSystem::DisplayingPopup());
   EXPECT_TRUE(gameOver->mCanvas->enabled());
   EXPECT_TRUE(gameOver->playButton->IsInteractable()) << "the player can try again";
+}
+
+// A retry from the pause or the win screen is a new race start: with no
+// spanner left it is refused with the notice, and the screen stays as it was.
+TEST_F(StageScreensTest, ARetryWithoutASpannerIsRefusedWithTheNoticeFromPauseAndWin) {
+  world.SetActiveScene(world.CreateScene("TestStage", true));  // a catalogue stage
+  Open(0);
+  ASSERT_TRUE(gm->GetCurrentSceneLevelItem());
+  auto refused = [&] {
+    EXPECT_TRUE(DialogSystem::DisplayingPopup());
+    EXPECT_EQ(DialogSystem::instance->notice->content->GetText(), "Not enough spanner.");
+    EXPECT_FALSE(SceneManager::PendingLoad()) << "no reload";
+    DialogSystem::HideNotice();
+  };
+  lm->StartRace();
+  lm->Pause();
+  PauseScreen::OnPause();
+  pause->Retry();
+  EXPECT_TRUE(pause->mCanvas->enabled());
+  EXPECT_EQ(Time::timeScale(), 0) << "the race stays paused under the notice";
+  refused();
+  pause->UnPause();
+
+  win->DisplayScreen("00:10:00", 1, 120, 0);
+  Run(0.5);
+  win->ReloadScene();
+  EXPECT_TRUE(win->Revealing()) << "the sequence goes on under the notice";
+  refused();
 }
 
 // --- pause screen ------------------------------------------------------------
