@@ -105,9 +105,10 @@ TEST(PlayedMenus, TitleStageWinShopProfileAndTheBackKeyToTheExitConfirmation) {
   ASSERT_TRUE(game.Screenshot("06-bought"));
   ASSERT_TRUE(game.Click("Notice/OkButton"));
 
-  // The profile: the next owned car is the new one; select it.
+  // The profile: the next owned car is the new one; select it (the car
+  // driven offers no select).
   ASSERT_TRUE(game.Click("BottomNav/Profile"));
-  ASSERT_TRUE(game.WaitFor("the profile", WindowGame::Settled("ProfilePage/Select")));
+  ASSERT_TRUE(game.WaitFor("the profile", WindowGame::Settled("ProfilePage/Next")));
   ASSERT_TRUE(game.Screenshot("07-profile"));
   ASSERT_TRUE(game.Click("ProfilePage/Next"));
   ASSERT_TRUE(game.Click("ProfilePage/Select"));

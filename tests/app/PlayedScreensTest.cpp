@@ -74,6 +74,15 @@ int RowsDrawn(const State& s) {
   return rows;
 }
 
+// The first shop card's buy button on show ("" when none).
+std::string FirstPriceButton(const State& s) {
+  for (const State& button : s.value("buttons", State::array())) {
+    const std::string path = button.value("path", std::string());
+    if (path.find("/ShopItem") != std::string::npos && path.ends_with("/Buy")) return path;
+  }
+  return "";
+}
+
 fs::path RunDir(const std::string& name) {
   const auto dir = fs::temp_directory_path() / ("vexo-" + name + "-" + std::to_string(getpid()));
   fs::remove_all(dir);
@@ -210,6 +219,21 @@ TEST(PlayedScreens, BoardsShopNameAndHelpReadAtAGlance) {
   ASSERT_TRUE(game.WaitFor("the stage select, its tab lit", [](const State& s) {
     return WindowGame::Shows("LevelSelectPage/Start")(s) && !WindowGame::Button(s, "BottomNav/Stages");
   }));
+
+  // The shop to a player without gems: pressing a price says why at once,
+  // without asking first whether to buy.
+  ASSERT_TRUE(game.Click("BottomNav/Shop"));
+  ASSERT_TRUE(game.WaitFor("a car on sale", [](const State& s) {
+    const std::string buy = FirstPriceButton(s);
+    return !buy.empty() && WindowGame::Settled(buy)(s);
+  }));
+  ASSERT_TRUE(game.Click(FirstPriceButton(game.state())));
+  ASSERT_TRUE(game.WaitFor("the refusal", WindowGame::Settled("Notice/OkButton", 10)));
+  EXPECT_EQ(TextOf(game.state(), "Notice/Window/Message"), "Failed to purchase\n(Not enough gems)");
+  EXPECT_EQ(WindowGame::Button(game.state(), "PurchasePopup/ConfirmButton"), nullptr) << "no question asked";
+  ASSERT_TRUE(game.Screenshot("shop-refused"));
+  ASSERT_TRUE(game.Click("Notice/OkButton"));
+  EXPECT_TRUE(game.state()["save"]["ownCars"].size() == 1u);
 
   // The profile: the car driven says "Driving" and offers no select; a
   // refused name keeps the popup open under its reason.

@@ -67,12 +67,13 @@ TEST_P(BackendServerTest, TheGameClientLogsInRenamesSubmitsAndReadsTheBoard) {
   BackendManager* manager = OpenManager();
   LogIn(manager);
   ASSERT_TRUE(BackendManager::GetLoginSuccessed());
-  EXPECT_EQ(manager->GetUserName(), manager->GetUserID()) << "a new account is named after its id";
+  const std::string named = BackendManager::DefaultDisplayName(manager->GetUserID());
+  EXPECT_EQ(manager->GetUserName(), named) << "a new account is named after its id";
 
   manager->SubmitNameButton("Rival");
   Settle(manager);
   EXPECT_EQ(notices, std::vector<std::string>{"text:failedNameAlreadyExist"});
-  EXPECT_EQ(manager->GetUserName(), manager->GetUserID());
+  EXPECT_EQ(manager->GetUserName(), named);
   manager->SubmitNameButton("Driver");
   Settle(manager);
   EXPECT_EQ(manager->GetUserName(), "Driver");

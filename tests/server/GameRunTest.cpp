@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <array>
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -59,7 +61,9 @@ TEST(GameRunTest, AFinishedRunReachesTheServiceBoard) {
   ASSERT_EQ(board->leaderboard.size(), 1u) << ReadFile(server.logFile());
   const int lapHundredths = int(report["lapTime"].get<double>() * 100);
   EXPECT_NEAR(-board->leaderboard[0].statValue, lapHundredths, 1);
-  EXPECT_EQ(board->leaderboard[0].displayName, board->leaderboard[0].playerId) << "a new account named after its id";
+  std::string tag = board->leaderboard[0].playerId.substr(0, 6);
+  for (char& c : tag) c = char(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_EQ(board->leaderboard[0].displayName, "Racer" + tag) << "a new account named after its id";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "game/ui/menu/CrownRequirement.h"
 #include "game/ui/menu/MenuServices.h"
 #include "game/ui/menu/SkillPanel.h"
+#include "game/ui/style/UIStyle.h"
 
 namespace vexo {
 
@@ -97,11 +98,41 @@ PlayerProgress* ShopItem::Progress() const {
 }
 
 void ShopItem::TryPurchase(bool) {
-  if (!Progress()) return;
+  PlayerProgress* progress = Progress();
+  if (!progress) return;
+  // A car the player cannot have yet is refused before the question is asked,
+  // with the same texts and in the same order (gems, then crowns) as after it.
+  if (progress->Gems() < gemPrice) {
+    DialogSystem::Notice(LocalizationManager::GetDynamicText(failedPurchaseTextKey));
+    return;
+  }
+  if (!CheckRequirement()) {
+    DialogSystem::Notice(LocalizationManager::GetDynamicText(failedCPurchaseTextKey));
+    return;
+  }
   Ref<ShopItem> self(this);
   DialogSystem::ConfirmPurchase([self] {
     if (self) self->OnPurchasePayGem();
   });
+}
+
+void ShopItem::Start() {
+  if (PlayerProgress* progress = Progress()) {
+    gemsConn_ = ScopedConnection(progress->onGemsChanged,
+                                 progress->onGemsChanged.Subscribe(this, [this](int, bool) { ShowAffordable(); }));
+  }
+  ShowAffordable();
+}
+
+void ShopItem::ShowAffordable() {
+  const PlayerProgress* progress = Progress();
+  const bool affordable = !progress || (progress->Gems() >= gemPrice && CheckRequirement());
+  // Out of reach: the price on a plain grey pill, so the card reads as "not yet"
+  // before it is pressed (pressing still says why).
+  if (gemPurchase && gemPurchase->targetGraphic) {
+    gemPurchase->targetGraphic->SetColor(affordable ? UIStyle::kAction : UIStyle::kNeutral);
+  }
+  if (gemPriceTMP) gemPriceTMP->SetColor(affordable ? UIStyle::kText : UIStyle::kTextMuted);
 }
 
 bool ShopItem::CheckRequirement() const {
@@ -124,7 +155,9 @@ void ShopItem::OnPurchasePayGem() {
       break;
   }
   UpdateStock();
-  DialogSystem::Notice(m_CarName + " " + LocalizationManager::GetDynamicText(successPurchaseTextKey));
+  // The car's name on a line of its own above the success text, so the two
+  // never read as one phrase ("Nibo Sport Purchase successful").
+  DialogSystem::Notice(m_CarName + "\n" + LocalizationManager::GetDynamicText(successPurchaseTextKey));
 }
 
 void ShopItem::UpdateStock() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Color.h"
+#include "engine/core/Event.h"
 #include "engine/scene/Reflect.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/ScrollRect.h"
@@ -45,6 +46,9 @@ class ShopItem : public Behaviour {
   void OnPurchasePayGem();
   bool CheckRequirement() const;
   void UpdateStock();
+  void Start() override;
+  // Greys the buy button while the car is out of reach (gems or crowns).
+  void ShowAffordable();
 
   // --- authored
   Ref<Transform> carModelAnchor;
@@ -73,6 +77,7 @@ class ShopItem : public Behaviour {
   std::string m_CarName;
   std::array<int, 4> requirements{};
   mutable Ref<GameManager> mGameManager;
+  ScopedConnection gemsConn_;
 };
 
 class ShopMenu : public MenuPage {

@@ -13,6 +13,7 @@ inline const Color kText = *Color::ParseHtml("#FFFFFF");
 inline const Color kTextMuted = *Color::ParseHtml("#A9B4D0");
 inline const Color kAction = *Color::ParseHtml("#FF9F1C");
 inline const Color kSecondary = *Color::ParseHtml("#3C8DFF");
+inline const Color kNeutral = *Color::ParseHtml("#59647E");
 inline const Color kSuccess = *Color::ParseHtml("#3DD68C");
 inline const Color kDanger = *Color::ParseHtml("#FF5A5F");
 inline const Color kGem = *Color::ParseHtml("#FF5CC8");

@@ -7,6 +7,7 @@
 #include "game/ui/TooltipTrigger.h"
 #include "game/ui/menu/ShopMenu.h"
 #include "game/ui/menu/SkillPanel.h"
+#include "game/ui/style/UIStyle.h"
 #include "tests/game/ui/menu/MenuTestKit.h"
 
 namespace vexo::menu_test {
@@ -184,24 +185,50 @@ TEST_F(ShopTest, BuyingWithExactlyThePriceLeavesNoGemsAndOwnsTheCar) {
   Buy(sport);
   EXPECT_EQ(gm->GetGemAount(), 0);
   EXPECT_TRUE(gm->HasCar("002"));
-  EXPECT_EQ(NoticeText(), "Nibo Sport Purchase successful");
+  EXPECT_EQ(NoticeText(), "Nibo Sport\nPurchase successful") << "the name apart from the text";
   EXPECT_TRUE(DialogSystem::DisplayingPopup()) << "the notice shown from inside the confirmation is on screen";
   EXPECT_TRUE(Shown(sport->inStock.get()));
   EXPECT_FALSE(Shown(sport->gemPurchase.get()));
   EXPECT_EQ(Find<Gem>()->gemText, "0") << "the wallet's display followed";
 }
 
-TEST_F(ShopTest, GemsAreCheckedBeforeCrownsAndNothingChangesOnFailure) {
+// A car out of reach is refused when its button is pressed, before any
+// question, gems first; its button is grey until it is in reach.
+TEST_F(ShopTest, ACarOutOfReachIsRefusedBeforeTheQuestionGemsFirst) {
   Open();
   ShopItem* sport = Card("002");
   Gem::onEarnGem(sport->gemPrice - 1, true);
-  Buy(sport);
-  EXPECT_EQ(NoticeText(), "Failed to purchase\n(Not enough gems)");
-  DialogSystem::HideNotice();
-  Gem::onEarnGem(1, true);
-  Buy(sport);
-  EXPECT_EQ(NoticeText(), "Failed to purchase\n(Not enough crowns)");
+  struct Step {
+    int addGems;
+    int crown;  // the first stage's best crown (-1: none)
+    const char* notice;
+  } steps[] = {
+      {0, -1, "Failed to purchase\n(Not enough gems)"},
+      {1, -1, "Failed to purchase\n(Not enough crowns)"},  // short of both: told about gems
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.notice);
+    Gem::onEarnGem(step.addGems, true);
+    gm->GetLevelSave("1")->crown = step.crown;
+    sport->ShowAffordable();
+    EXPECT_EQ(sport->gemPurchase->targetGraphic->GetColor(), UIStyle::kNeutral) << "greyed while out of reach";
+    sport->TryPurchase(true);
+    EXPECT_FALSE(Shown(DialogSystem::instance->purchasePopup.get())) << "no question for a car out of reach";
+    EXPECT_EQ(NoticeText(), step.notice);
+    DialogSystem::HideNotice();
+  }
   EXPECT_EQ(gm->GetGemAount(), sport->gemPrice);
+  EXPECT_FALSE(gm->HasCar("002"));
+
+  // In reach when asked, spent elsewhere before the answer: still refused.
+  gm->GetLevelSave("1")->crown = 2;
+  sport->ShowAffordable();
+  EXPECT_EQ(sport->gemPurchase->targetGraphic->GetColor(), UIStyle::kAction);
+  sport->TryPurchase(true);
+  ASSERT_TRUE(Shown(DialogSystem::instance->purchasePopup.get()));
+  gm->SetGemAmount(0, true);
+  DialogSystem::instance->purchasePopup->OnConfirm();
+  EXPECT_EQ(NoticeText(), "Failed to purchase\n(Not enough gems)");
   EXPECT_FALSE(gm->HasCar("002"));
 }
 
