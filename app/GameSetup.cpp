@@ -159,8 +159,8 @@ int LockTheSave(const AppConfig& config, const GameOptions& options) {
   if (options.listStages || config.validateAssets) return -1;
   try {
     PlayerPrefs::LockSaveDirectory(KeyValueStore::SaveDirectory(config.saveDir));
-  } catch (const SaveInUse& e) {
-    std::cerr << e.what() << "\n";
+  } catch (const SaveInUse&) {
+    std::cerr << "another Vexo is using this save ('" << KeyValueStore::SaveDirectory(config.saveDir).string() << "')\n";
     return 1;
   } catch (const StorageError& e) {
     std::cerr << "cannot start: " << e.what() << "\n";

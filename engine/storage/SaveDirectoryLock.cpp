@@ -23,7 +23,7 @@ SaveDirectoryLock::SaveDirectoryLock(const std::filesystem::path& dir) : dir_(di
     const int error = errno;
     ::close(fd_);
     fd_ = -1;
-    if (error == EWOULDBLOCK) throw SaveInUse("another Vexo is using this save ('" + dir.string() + "')");
+    if (error == EWOULDBLOCK) throw SaveInUse("another process is using the save folder '" + dir.string() + "'");
     throw StorageError("cannot lock the save folder '" + dir.string() + "': " + std::strerror(error));
   }
 }

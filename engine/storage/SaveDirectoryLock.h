@@ -11,7 +11,8 @@
 
 namespace vexo {
 
-// Another process holds the save folder; the message says so and names it.
+// Another process holds the save folder; the message says so and names it
+// (a program says it in its own words: "another <game> is using this save").
 class SaveInUse : public StorageError {
  public:
   using StorageError::StorageError;

@@ -365,8 +365,9 @@ TEST_F(StoreRecoveryTest, ASecondLockOnTheSaveFolderIsRefusedUntilTheFirstLetsGo
         SaveDirectoryLock lock(dir_);
         return 0;
       } catch (const SaveInUse& e) {
-        return std::string(e.what()).find("another Vexo is using this save ('" + dir_.string() + "')") != std::string::npos ? 1
-                                                                                                                          : 2;
+        return std::string(e.what()).find("another process is using the save folder '" + dir_.string() + "'") != std::string::npos
+                   ? 1
+                   : 2;
       }
     });
   };
