@@ -1,5 +1,6 @@
 #include "engine/scene/World.h"
 #include "game/ui/menu/FixResolution.h"
+#include "game/ui/menu/MenuTabs.h"
 #include "game/ui/menu/MobileUIInput.h"
 #include "game/ui/menu/ProfileMenu.h"
 #include "tests/game/ui/menu/MenuTestKit.h"
@@ -33,6 +34,37 @@ TEST_F(NavigationTest, PageHistoryWalksBackToTheStageSelect) {
   menu->ShowRankboard();
   menu->ShowRankboard();
   EXPECT_EQ(menu->pageStack().size(), 2u) << "changing to the page on show pushes nothing";
+}
+
+// The bar follows the page on show whichever way it was reached: a tab, a
+// page's own button, or the back key.
+TEST_F(NavigationTest, TheBottomBarMarksTheSectionOnShowAfterEveryRoad) {
+  OpenMenu();
+  auto* tabs = Find<MenuTabs>();
+  ASSERT_TRUE(tabs);
+  ASSERT_EQ(tabs->buttons.size(), 4u);
+  auto marked = [&] {
+    Frame();
+    int tab = -1;
+    for (size_t i = 0; i < tabs->markers.size(); ++i) {
+      if (tabs->markers[i]->activeSelf()) tab = tab == -1 ? int(i) : -2;  // -2: more than one
+    }
+    return tab;
+  };
+  EXPECT_EQ(marked(), 0);
+  EXPECT_FALSE(tabs->buttons[0]->IsInteractable()) << "the tab of the page on show takes no click";
+  menu->ShowRankboard();  // the stage card's button
+  EXPECT_EQ(marked(), 0) << "the leaderboard is in the stages' section";
+  EXPECT_TRUE(tabs->buttons[0]->IsInteractable()) << "and its tab leads back to the stage select";
+  menu->ShowTutorialPage();
+  EXPECT_EQ(marked(), 3);
+  EXPECT_FALSE(tabs->buttons[3]->IsInteractable());
+  menu->Back();  // the back key from Help
+  EXPECT_EQ(menu->currentPage(), menu->rankBoard.get());
+  EXPECT_EQ(marked(), 0);
+  EXPECT_TRUE(tabs->buttons[3]->IsInteractable());
+  menu->ShowGemShopMenu();  // the top bar's button: no tab of its own
+  EXPECT_EQ(marked(), -1);
 }
 
 TEST_F(NavigationTest, BackOnTheLastPageAsksToQuitAndASecondBackOnlyClosesTheQuestion) {
