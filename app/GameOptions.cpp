@@ -10,6 +10,7 @@ CommandLine GameCommandLine(GameOptions& options) {
     app.add_flag("--autopilot", options.autopilot, "drive the car along the stage's racing line");
     app.add_option("--backend", options.backend, "leaderboard service: local or a URL");
     app.add_flag("--list-stages", options.listStages, "print the stage catalogue's scene names, one per line");
+    app.add_option("--car", options.car, "drive catalogue car ID on this run (the saved choice is kept)");
   });
   commandLine.AddCheck([&options](const AppConfig&) -> std::string {
     const std::string& backend = options.backend;

@@ -11,6 +11,7 @@ struct GameOptions {
   bool autopilot = false;         // drive the car along the stage's racing line
   std::string backend = "local";  // the leaderboard service: local, or an http(s) URL
   bool listStages = false;        // print the stage catalogue's scene names and end
+  std::string car;                // the catalogue car to drive on this run (not saved); empty: the saved choice
 };
 
 // The game's command line: the runner's options and the game's, which fill

@@ -253,6 +253,7 @@ int SetUpGame(Runner& runner, const GameServices& services, const GameOptions& o
     InstallUIRendering(world);
     InstallColliderDebugDraw(world);  // F3 shows the colliders
   });
+  GameManager::carForThisRun = options.car;
   if (options.autopilot) {
     // Drives on top of whatever the window (or nothing, headless) provides.
     runner.AddInstaller([](World& world, const AppConfig& c) {

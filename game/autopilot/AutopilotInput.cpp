@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
@@ -32,6 +33,18 @@ bool Lists(const std::vector<int>& marks, int index) {
 
 // Less than this many metres forward in one poll counts as standing still.
 constexpr float kStandingStep = 0.01f;
+
+// Speed control for the bends: the share of a car's cornering speed it takes
+// a bend at, the deceleration it counts on when it brakes (the car brakes at
+// 200 units/s^2), how far over the limit it coasts before it brakes, and a
+// speed it never slows below for a bend, and how near a bend counts as the
+// one the car is in.
+constexpr float kCornerShare = 0.85f;
+constexpr float kBrakeDeceleration = 120;
+constexpr float kBrakeMargin = 3;
+constexpr float kSlowest = 12;
+constexpr float kInTheBend = 6;
+constexpr float kStopShort = 2;  // metres short of a wait's point the car plans to stand
 
 // Heading of a direction on the ground, in degrees clockwise from +z seen from above.
 float Heading(const Vector3& direction) { return glm::degrees(std::atan2(direction.x, direction.z)); }
@@ -122,6 +135,15 @@ void AutopilotInput::Decide(const RacingLine& line, const RaceCarMotion& car) {
   }
   throttle_ = Lists(line.coastAt, waypoint_) ? 0.0f : 1.0f;
   brake_ = false;
+  // A fast car or a slow-steering one cannot take every bend flat out: slow
+  // down in time for the sharpest bend ahead, as far ahead as the car needs
+  // to brake for it.
+  const float speed = car.getGroundVelocity();
+  const float limit = SpeedForBendsAhead(line, car, position, speed);
+  if (speed > limit) {
+    throttle_ = 0;
+    brake_ = speed > limit + kBrakeMargin;
+  }
   if (Wait(line, position, forward)) throttle_ = 0;
   lastPosition_ = position;
   havePosition_ = true;
@@ -136,6 +158,42 @@ void AutopilotInput::Decide(const RacingLine& line, const RaceCarMotion& car) {
     tapSkill2_ = true;
     lastSkill2_ = waypoint_;
   }
+}
+
+float AutopilotInput::SpeedForBendsAhead(const RacingLine& line, const RaceCarMotion& car, const Vector3& position,
+                                         float speed) const {
+  const auto& p = line.points;
+  float limit = std::numeric_limits<float>::infinity();
+  // Far enough to brake from this speed, and one look-ahead more.
+  const float reach = speed * speed / (2 * kBrakeDeceleration) + line.lookAhead + 10;
+  Vector3 from = position;
+  float along = 0;
+  for (size_t i = size_t(waypoint_); i + 1 < p.size() && along < reach; ++i) {
+    if (line.JumpsAfter(int(i))) break;  // past a portal the car starts afresh
+    along += glm::length(Vector3(p[i].x - from.x, 0, p[i].z - from.z));
+    from = p[i];
+    // A wait ahead (a ferry) is a stop: arrive there slow enough to stop.
+    for (size_t h = 0; h < line.holds.size(); ++h) {
+      const bool released = h < holds_.size() && holds_[h].released;
+      if (!released && line.holds[h].at == int(i) && line.holds[h].watch) {
+        limit = std::min(limit, std::sqrt(2 * kBrakeDeceleration * std::max(0.0f, along - kStopShort)));
+      }
+    }
+    if (i == 0 || line.JumpsAfter(int(i) - 1)) continue;
+    const Vector3 in = p[i] - p[i - 1], out = p[i + 1] - p[i];
+    const float lengthIn = glm::length(Vector3(in.x, 0, in.z)), lengthOut = glm::length(Vector3(out.x, 0, out.z));
+    if (lengthIn < 0.1f || lengthOut < 0.1f) continue;
+    float turn = std::fabs(Heading(out) - Heading(in));
+    if (turn > 180) turn = 360 - turn;
+    if (turn < 1) continue;
+    // The bend through this point, as a circle through its two legs.
+    const float radius = 0.5f * (lengthIn + lengthOut) / glm::radians(turn);
+    const float bend = kCornerShare * car.CornerSpeed(radius);
+    // A bend within a few metres is the one the car is in: no room to brake.
+    const float room = std::max(0.0f, along - kInTheBend);
+    limit = std::min(limit, std::sqrt(bend * bend + 2 * kBrakeDeceleration * room));
+  }
+  return std::max(limit, kSlowest);
 }
 
 bool AutopilotInput::Wait(const RacingLine& line, const Vector3& position, const Vector3& forward) {

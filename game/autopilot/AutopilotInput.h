@@ -38,6 +38,10 @@ class AutopilotInput : public InputSource {
 
  private:
   void Decide(const RacingLine& line, const RaceCarMotion& car);
+  // The speed from which the car can still slow down in time for every bend
+  // of the line within its braking distance.
+  float SpeedForBendsAhead(const RacingLine& line, const RaceCarMotion& car, const Vector3& position,
+                           float speed) const;
   // True while a hold of the line keeps the car waiting; sets the brake.
   bool Wait(const RacingLine& line, const Vector3& position, const Vector3& forward);
 

@@ -532,6 +532,15 @@ float NiboCarController::getLocalSpeed() const {
   return d > 0.1f ? Vec3::Magnitude(v) / getMaxSpeed() : 0.0f;
 }
 
+// Holding a bend of radius R at speed v takes a yaw rate of v / R, which the
+// steering gives up to maxSteering, and a pull of v^2 / R towards the bend's
+// centre, which the tyres give up to lateralFriction.
+float NiboCarController::CornerSpeed(float radius) const {
+  const float turn = glm::radians(maxSteering) * radius;
+  const float grip = std::sqrt(std::max(0.0f, lateralFriction * radius));
+  return std::min(turn, grip);
+}
+
 float NiboCarController::getVelocityDirection() const { return ZeroSign(forwardVelocity); }
 float NiboCarController::getMotorDirection() const { return ZeroSign(inputMotor); }
 

@@ -95,7 +95,8 @@ class NiboCarController : public RaceCarMotion {
   SurfaceType getSurfaceType() const override;
   float getForwardVelocity() const { return forwardVelocity; }
   float getLateralVelocity() const { return rightVelocity; }
-  float getGroundVelocity() const { return groundVelocity; }
+  float getGroundVelocity() const override { return groundVelocity; }
+  float CornerSpeed(float radius) const override;
   float getForwardVelocityDelta() const;
   float getGroundVelocityDelta() const;
   float getLocalSpeed() const;

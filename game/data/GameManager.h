@@ -108,6 +108,14 @@ class GameManager : public Singleton<GameManager> {
   // has gives the default car "001" (or the first car) and logs it once, so a
   // stage always gets a car to clone. Null only for an empty catalogue.
   NiboCarList::Car GetSelectedCar() const;
+  // A car the command line asked for (--car), driven on this run's stages in
+  // place of the selected one and never saved; empty when none.
+  static inline std::string carForThisRun;
+  // The car a stage clones: the run's car when one was asked for (null when
+  // the catalogue has no such car), else the selected one.
+  NiboCarList::Car GetCarToDrive() const {
+    return carForThisRun.empty() ? GetSelectedCar() : GetCarDataSet(carForThisRun);
+  }
 
   // First stage record with this id; null when none.
   StageSaveState* GetLevelSave(const std::string& id) { return progress_.GetLevelSave(id); }

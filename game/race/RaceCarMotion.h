@@ -2,6 +2,8 @@
 // The player's car as course elements and skills act on it: the component on
 // the car's physics sphere, so a trigger or contact finds it with
 // `other.gameObject()->GetComponent<RaceCarMotion>()`.
+#include <limits>
+
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
 #include "game/race/SurfaceType.h"
@@ -31,6 +33,13 @@ class RaceCarMotion : public Behaviour {
   // The ground of the last physics step.
   virtual SurfaceType getSurfaceType() const = 0;
   virtual bool isGrounded() const = 0;
+  // What a driver knows of the car: its speed over the ground (units/s) and
+  // the highest speed at which it can hold a bend of `radius` metres, turning
+  // at full lock with its tyres' grip. A car that does not say turns any bend.
+  virtual float getGroundVelocity() const { return 0; }
+  virtual float CornerSpeed(float radius) const;
 };
+
+inline float RaceCarMotion::CornerSpeed(float) const { return std::numeric_limits<float>::infinity(); }
 
 }  // namespace vexo

@@ -25,6 +25,7 @@ void RaceSummary::WriteSummary(nlohmann::json& report) const {
   if (pauses_ > 0) report["pauses"] = pauses_;
   if (restarts_ > 0) report["restarts"] = restarts_;
   if (falls_ > 0) report["falls"] = falls_;
+  if (!car_.empty()) report["car"] = car_;
 }
 
 }  // namespace vexo

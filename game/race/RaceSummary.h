@@ -4,6 +4,7 @@
 // it into --report json at the end of the run. Lives for the whole process,
 // so a result outlasts the stage scene that made it.
 #include <optional>
+#include <string>
 
 #include "engine/app/RunSummary.h"
 
@@ -28,11 +29,13 @@ class RaceSummary : public RunSummarySource {
   // A pause of the race, and a restart from the last checkpoint.
   void RecordPause() { ++pauses_; }
   void RecordRestart() { ++restarts_; }
+  // The catalogue id of the car the stage was driven with.
+  void RecordCar(const std::string& id) { car_ = id; }
 
   // "finished", "lapTime", "crown", "gemsEarned" once a race finished;
   // "explosions" once a car exploded or a race finished; "pauses" and
   // "restarts" once there was one; "falls" (of the explosions, the falls off
-  // the course) once there was one.
+  // the course) once there was one; "car" once a stage placed one.
   void WriteSummary(nlohmann::json& report) const override;
 
  private:
@@ -41,6 +44,7 @@ class RaceSummary : public RunSummarySource {
   int pauses_ = 0;
   int restarts_ = 0;
   int falls_ = 0;
+  std::string car_;
 };
 
 }  // namespace vexo

@@ -84,8 +84,14 @@ void LevelManager::FirstFrame() {
 Timer* LevelManager::RunningClock() const { return timer && timer->isActiveAndEnabled() ? timer.get() : nullptr; }
 
 bool LevelManager::PlaceSelectedCar(GameManager& gm) {
-  const NiboCarList::Car carData = gm.GetSelectedCar();
-  if (!carData) return false;
+  const NiboCarList::Car carData = gm.GetCarToDrive();
+  if (!carData) {
+    // A run asked for with a car that does not exist must not look like one
+    // that drove it: no car, no race, and the reason in the log.
+    if (!GameManager::carForThisRun.empty()) Log::Error("--car: the catalogue has no car '" + GameManager::carForThisRun + "'");
+    return false;
+  }
+  RaceSummary::Current().RecordCar(carData->id);
   const auto prefab = carData->mCar.Get();
   if (!prefab) return false;
   GameObject* carObject = Instantiate(*prefab);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <tuple>
 #include <map>
 #include <set>
 #include <vector>
@@ -556,5 +557,54 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, CatalogueStage, testing::ValuesIn(CatalogueL
                          [](const testing::TestParamInfo<nlohmann::json>& stage) {
                            return stage.param["sceneName"].get<std::string>();
                          });
+
+// Every car of the shop finishes every stage under the autopilot, inside the
+// stage's slowest crown time (the runs above drive the starting car).
+std::vector<std::string> OtherCatalogueCars() {
+  std::ifstream file(std::string(VEXO_SOURCE_DIR) + "/assets/data/car_list.json");
+  const nlohmann::json catalogue = nlohmann::json::parse(file, nullptr, false);
+  std::vector<std::string> ids;
+  if (catalogue.is_discarded()) return ids;
+  for (const auto& car : catalogue["fields"]["cars"]) {
+    if (car["id"] != "001") ids.push_back(car["id"]);
+  }
+  return ids;
+}
+
+class CatalogueCar : public VexoRun,
+                     public testing::WithParamInterface<std::tuple<nlohmann::json, std::string>> {};
+
+TEST_P(CatalogueCar, AutopilotFinishesInsideTheLastLimit) {
+  const auto& [stage, car] = GetParam();
+  const std::string scene = stage["sceneName"];
+  RunResult result =
+      RunVexo("--headless --scene " + scene + " --autopilot --car " + car + " --report json " + SaveFlag());
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  const nlohmann::json report = LastJson(result.output);
+  ASSERT_EQ(report.value("finished", false), true) << scene << " with car " << car << ": " << report.dump();
+  EXPECT_EQ(report["car"], car);
+  EXPECT_EQ(report.value("explosions", 0), 0);
+  const auto& limits = stage["timeLimits"];
+  if (!limits.empty()) {
+    EXPECT_LE(report["lapTime"].get<double>(), limits.back().get<double>()) << scene;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllCars, CatalogueCar,
+                         testing::Combine(testing::ValuesIn(CatalogueLevels()), testing::ValuesIn(OtherCatalogueCars())),
+                         [](const testing::TestParamInfo<std::tuple<nlohmann::json, std::string>>& p) {
+                           return std::get<0>(p.param)["sceneName"].get<std::string>() + "_" + std::get<1>(p.param);
+                         });
+
+// A car the catalogue does not have: no car, no race, and the log says why
+// (not a run that drove another car and looks like it drove this one).
+TEST_F(VexoRun, AnUnknownCarDrivesNothing) {
+  RunResult run = RunVexo("--headless --scene TestStage --autopilot --car 999 --frames 300 --report json " + SaveFlag());
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const nlohmann::json report = LastJson(run.output);
+  EXPECT_FALSE(report.contains("finished")) << report.dump();
+  EXPECT_FALSE(report.contains("car"));
+  EXPECT_NE(run.output.find("no car '999'"), std::string::npos) << run.output;
+}
 
 }  // namespace

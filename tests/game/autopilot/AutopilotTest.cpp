@@ -2,6 +2,8 @@
 // only where the test puts it.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/input/InputFrame.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
@@ -27,6 +29,10 @@ class PlacedCar : public RaceCarMotion {
   void Bomb() override {}
   SurfaceType getSurfaceType() const override { return SurfaceType::Base; }
   bool isGrounded() const override { return true; }
+  float getGroundVelocity() const override { return speed; }
+  // A car that turns at 1 rad/s: a bend of radius R takes it at R units/s.
+  float CornerSpeed(float radius) const override { return radius; }
+  float speed = 0;
 };
 
 class AutopilotLine : public testing::Test {
@@ -89,6 +95,40 @@ TEST_F(AutopilotLine, RidingAWaitBrakesOnlyForMotionOnTheRide) {
   EXPECT_FALSE(Poll(21, 22).Holds(KeyCode::DownArrow));
   // Rolling forward on the ferry: brake.
   EXPECT_TRUE(Poll(23, 23).Holds(KeyCode::DownArrow));
+}
+
+// Before a bend the car cannot take at its speed, the autopilot lifts and
+// then brakes, early enough to be at the bend's speed when it gets there; a
+// slow car, or one far away, keeps the throttle open.
+TEST_F(AutopilotLine, FastCarsSlowDownInTimeForABend) {
+  // Straight along z to z = 60, then a bend of radius 20 (10.5 m legs, 30 deg each).
+  line->points.clear();
+  for (int z = 0; z <= 60; z += 10) line->points.push_back({0, 0.5f, float(z)});
+  Vector3 p = line->points.back();
+  for (int k = 1; k <= 3; ++k) {
+    const float heading = glm::radians(30.0f * k);
+    p += Vector3(std::sin(heading), 0, std::cos(heading)) * 10.47f;
+    line->points.push_back(p);
+  }
+  auto* placed = car->GetComponent<PlacedCar>();
+  struct Case {
+    const char* name;
+    float z, speed;
+    bool throttle, brake;
+  };
+  const Case cases[] = {
+      {"slow enough for the bend", 55, 14, true, false},
+      {"fast, but far enough away to brake later", 0, 40, true, false},
+      {"fast and near: brakes", 50, 40, false, true},
+      {"a little over the bend's speed: lifts", 58, 18.5f, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    placed->speed = c.speed;
+    InputFrame frame = Poll(c.z, 0);
+    EXPECT_EQ(frame.Holds(KeyCode::UpArrow), c.throttle);
+    EXPECT_EQ(frame.Holds(KeyCode::DownArrow), c.brake);
+  }
 }
 
 TEST_F(AutopilotLine, TheLineIsNotFollowedAcrossAJump) {
