@@ -14,6 +14,10 @@ struct GameOptions {
   std::string car;                // the catalogue car to drive on this run (not saved); empty: the saved choice
 };
 
+// What is wrong with `url` as the leaderboard service's address (http or
+// https, a host, a port of 1 to 65535 if any), or "" when nothing is.
+std::string BackendUrlProblem(const std::string& url);
+
 // The game's command line: the runner's options and the game's, which fill
 // `options` (it must outlive the parse).
 CommandLine GameCommandLine(GameOptions& options);

@@ -1,5 +1,9 @@
 #include <CLI/CLI.hpp>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
 #include <iostream>
 #include <utility>
 
@@ -8,6 +12,7 @@
 namespace vexo {
 
 namespace {
+constexpr double kMostSeconds = 1e6;  // about eleven and a half days of game time
 // The checks return the message CLI11 prints after the option's name.
 const CLI::Validator kWholeFrames(
     [](std::string& value) -> std::string {
@@ -28,9 +33,39 @@ const CLI::Validator kPositiveSeconds(
       if (used != value.size() || !std::isfinite(seconds) || seconds <= 0) {
         return "the value must be a positive number of seconds, got '" + value + "'";
       }
+      // Game time adds up frame by frame; far beyond this a frame no longer moves it.
+      if (seconds > kMostSeconds) {
+        return "the value must be at most " + std::to_string(std::int64_t(kMostSeconds)) + " seconds, got '" + value + "'";
+      }
       return "";
     },
     "SECONDS");
+// A seed is a whole number that fits the random source's 64 bits.
+const CLI::Validator kSeed(
+    [](std::string& value) -> std::string {
+      const bool digits = !value.empty() && value.size() <= 20 && value.find_first_not_of("0123456789") == std::string::npos;
+      if (!digits || (value.size() == 20 && value > "18446744073709551615")) {
+        return "the seed must be a whole number from 0 to 18446744073709551615, got '" + value + "'";
+      }
+      return "";
+    },
+    "SEED");
+// The state file is written after every frame, and a script waits on it: a
+// folder it cannot be written in is refused before the run, not left to a
+// run that writes nothing. (A recording that cannot be created stops the
+// start by itself; a screenshot may go in the save folder the run creates.)
+const CLI::Validator kWritableFile(
+    [](std::string& value) -> std::string {
+      if (value.empty()) return "the file name must not be empty";
+      std::error_code ec;
+      const std::filesystem::path file(value);
+      if (std::filesystem::is_directory(file, ec)) return "'" + value + "' is a folder, not a file";
+      const std::filesystem::path folder = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
+      if (!std::filesystem::is_directory(folder, ec)) return "the folder '" + folder.string() + "' does not exist";
+      if (::access(folder.c_str(), W_OK | X_OK) != 0) return "the folder '" + folder.string() + "' cannot be written";
+      return "";
+    },
+    "FILE");
 const CLI::Validator kNotEmpty(
     [](std::string& value) -> std::string { return value.empty() ? "the folder must not be empty" : ""; }, "DIR");
 }  // namespace
@@ -57,10 +92,11 @@ ParseResult CommandLine::Parse(int argc, char** argv) const {
   minimap->excludes(app.get_option("--screenshot"));
   app.add_option("--report", c.report, "print a summary of the run at exit")->check(CLI::IsMember({"json"}));
   app.add_flag("--fixed-step", c.fixedStep, "window mode: 1/60 s of game time per frame, as headless runs");
-  app.add_option("--state-file", c.stateFile, "rewrite FILE after every frame with the run's state (JSON)");
+  app.add_option("--state-file", c.stateFile, "rewrite FILE after every frame with the run's state (JSON)")
+      ->check(kWritableFile);
   app.add_flag("--validate-assets", c.validateAssets, "load every asset and report broken references");
   app.add_option("--assets", c.assetsDir, "assets folder (default: ./assets or $VEXO_ASSETS)");
-  app.add_option("--seed", c.seed, "seed of the world's random source");
+  app.add_option("--seed", c.seed, "seed of the world's random source")->check(kSeed);
   app.add_option("--width", c.width, "window width")->check(CLI::Range(320, 7680));
   app.add_option("--height", c.height, "window height")->check(CLI::Range(240, 4320));
   app.add_flag("--fullscreen", c.fullscreen, "start in full screen");

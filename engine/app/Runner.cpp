@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <stdexcept>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -9,6 +11,8 @@
 #include "engine/app/Device.h"
 #include "engine/app/FrameTimeLog.h"
 #include "engine/core/Log.h"
+#include "engine/input/InputSource.h"
+#include "engine/input/InputSystem.h"
 #include "engine/input/InputTypes.h"
 #include "engine/render/RenderSystem.h"
 
@@ -31,7 +35,22 @@ nlohmann::json& marks() {
 // null renderer; --input replays, --record records (in both modes). In a
 // window the frame pacer is the renderer's (target frame rate / vsync, and
 // the recorded frame times when replaying).
+// A window needs a display. Without one SDL would fall back to a window
+// nobody sees and the game would run on unseen; a driver chosen on purpose
+// (SDL_VIDEODRIVER=offscreen, say) is taken as it is.
+bool HasADisplay() {
+  for (const char* variable : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(variable);
+    if (value && *value) return true;
+  }
+  return false;
+}
+
 void InstallWindowMode(Runner& runner, World& world, const AppConfig& config) {
+  if (!config.headless && !HasADisplay()) {
+    throw std::runtime_error("there is no display to open the window on (DISPLAY is not set): run with --headless, "
+                             "or under a display server such as Xvfb");
+  }
   RegisterRenderTypes();
   RegisterInputTypes();
   RenderOptions options;
@@ -115,6 +134,14 @@ int Runner::Run() {
   }
 
   RenderSystem* render = config_.headless ? nullptr : world_->GetSystem<RenderSystem>();
+  // A headless replay with nothing else to end it ends with its recording:
+  // after the recording's last frame nothing more can happen that it asked
+  // for. A source that drives on top of the replay (a program's own driver,
+  // which ends its run itself) keeps it going.
+  const InputReplay* replay = nullptr;
+  if (config_.headless && !config_.frames && !config_.seconds) {
+    if (auto* input = world_->GetSystem<InputSystem>()) replay = dynamic_cast<const InputReplay*>(input->source());
+  }
   if (render && !config_.screenshot.empty()) std::signal(SIGUSR1, AskForScreenshot);
   int screenshotsWritten = 0;
   std::int64_t frames = 0;
@@ -147,6 +174,10 @@ int Runner::Run() {
       WriteStateFile(config_.stateFile, state);
     }
     if (world_->quitRequested()) break;
+    if (replay && replay->finished()) {
+      Log::Info("the input recording ended after " + std::to_string(replay->frameCount()) + " frames; so does the run");
+      break;
+    }
   }
 
   double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();

@@ -1,7 +1,8 @@
 #pragma once
 // Runs the game: makes the world, lets the installed modules add their types
 // and systems, starts the first scene and runs frames until the run ends
-// (quit, --frames, --seconds, or the window closing). In a window, SIGUSR1
+// (quit, --frames, --seconds, the window closing, or, headless, the end of
+// the --input recording when neither --frames nor --seconds is given). In a window, SIGUSR1
 // writes the current frame beside the --screenshot file (NAME-1.png, NAME-2.png...).
 #include <functional>
 #include <memory>

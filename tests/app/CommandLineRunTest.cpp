@@ -107,6 +107,12 @@ TEST_F(VexoRun, BadStartsExitWithAClearMessage) {
       {"--headless --seconds nan", "must be a positive number of seconds"},
       {"--headless --seconds inf", "must be a positive number of seconds"},
       {"--headless --frames 3 --save-dir \"\"", "must not be empty"},
+      {"--headless --seconds 1e308", "at most 1000000 seconds"},
+      {"--headless --frames 3 --backend http://", "no host"},
+      {"--headless --frames 3 --backend https://x:99999999", "not 1 to 65535"},
+      {"--headless --frames 3 --seed 99999999999999999999999", "the seed must be a whole number"},
+      {"--headless --frames 3 --seed -1", "the seed must be a whole number"},
+      {"--headless --frames 3 --state-file /nonexistent/dir/s.json", "'/nonexistent/dir' does not exist"},
   };
   for (const auto& c : cases) {
     RunResult run = RunVexo(c.args + (c.args.find("--save-dir") == std::string::npos ? " " + SaveFlag() : ""));
@@ -261,6 +267,38 @@ TEST_F(VexoRun, ARecordThatIsNotUtf8NeitherStopsTheGameNorReachesItsJson) {
   ASSERT_FALSE(state.is_discarded()) << run.output;
   EXPECT_EQ(state["save"]["ownCars"], nlohmann::json::array({"001"}));
   std::filesystem::remove(stateFile);
+}
+
+// A recording that stops before the finish ends the run where it stops,
+// with the report, instead of leaving the game running on its own.
+TEST_F(VexoRun, AReplayThatEndsBeforeTheFinishEndsTheRunWithItsReport) {
+  std::ifstream full(std::string(VEXO_TEST_DATA) + "/TestStageStraightRun.jsonl");
+  const std::filesystem::path shortRun = saveDir.string() + "-short.jsonl";
+  {
+    std::ofstream out(shortRun);
+    std::string line;
+    for (int i = 0; i < 151 && std::getline(full, line); ++i) out << line << "\n";  // the header and 150 frames
+  }
+  RunResult run = RunVexo("timeout 120 " + std::string(VEXO_EXECUTABLE) + " --headless --scene TestStage --input " +
+                              shortRun.string() + " --report json " + SaveFlag(),
+                          false);
+  std::filesystem::remove(shortRun);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const nlohmann::json report = LastJson(run.output);
+  EXPECT_EQ(report["frames"], 150) << run.output;
+  EXPECT_FALSE(report.value("finished", false)) << run.output;
+  EXPECT_NE(run.output.find("the input recording ended after 150 frames"), std::string::npos) << run.output;
+}
+
+// In a window with nowhere to show it, the game says how to run it instead.
+TEST_F(VexoRun, AWindowWithoutADisplayIsAnErrorNamingHeadless) {
+  RunResult run = RunVexo("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 60 " + std::string(VEXO_EXECUTABLE) +
+                              " --frames 30 " + SaveFlag(),
+                          false);
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_NE(run.output.find("no display"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("--headless"), std::string::npos) << run.output;
+  EXPECT_FALSE(std::filesystem::exists(saveDir / vexo::KeyValueStore::kFileName)) << "nothing was started";
 }
 
 // In a window on a machine without a sound card: one line says that sound is

@@ -46,10 +46,13 @@ TEST(GameOptions, TheGameFlagsFillTheGameOptions) {
 }
 
 TEST(GameOptions, ABackendThatIsNeitherLocalNorHttpIsRefused) {
-  for (const char* backend : {"local", "http://h:1", "https://h"}) {
+  for (const char* backend : {"local", "http://h:1", "https://h", "https://board.example.org:8443/api/v1", "http://[::1]:9",
+                              "http://127.0.0.1:65535/"}) {
     EXPECT_FALSE(Parse({"--backend", backend}).result.exitCode) << backend;
   }
-  for (const char* backend : {"ftp://x", "", "localhost", "file:///etc/passwd"}) {
+  for (const char* backend : {"ftp://x", "", "localhost", "file:///etc/passwd", "http://", "https://", "https://x:99999999",
+                              "http://h:0", "http://h:", "http://h:8o", "http://a b", "http://user:secret@h", "http://[::1",
+                              "http:///path"}) {
     const Parsed refused = Parse({"--backend", backend});
     EXPECT_EQ(refused.result.exitCode, 2) << backend;
     EXPECT_NE(refused.errors.find("--backend: expected 'local' or an http(s) URL"), std::string::npos) << refused.errors;

@@ -41,6 +41,33 @@ TEST(CommandLine, AcceptsTheDocumentedFlagsAndRefusesBadOnes) {
   for (const auto& args : bad) EXPECT_TRUE(Parse(args).exitCode.has_value()) << args[0];
 }
 
+// Values that could only end a run badly are refused before it starts.
+TEST(CommandLine, RefusesValuesARunCannotUse) {
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"--seconds", "1e308"}, "at most 1000000 seconds"},
+      {{"--seconds", "1000001"}, "at most 1000000 seconds"},
+      {{"--seed", "-1"}, "the seed must be a whole number"},
+      {{"--seed", "99999999999999999999999"}, "the seed must be a whole number"},
+      {{"--seed", "18446744073709551616"}, "the seed must be a whole number"},
+      {{"--seed", "1.5"}, "the seed must be a whole number"},
+      {{"--state-file", "/nonexistent/dir/s.json"}, "the folder '/nonexistent/dir' does not exist"},
+      {{"--state-file", "/tmp"}, "'/tmp' is a folder"},
+      {{"--state-file", "/nonexistent.json/"}, "does not exist"},
+  };
+  for (const auto& c : cases) {
+    std::string errors;
+    EXPECT_TRUE(Parse(c.args, nullptr, &errors).exitCode.has_value()) << c.args[0] << " " << c.args[1];
+    EXPECT_NE(errors.find(c.message), std::string::npos) << c.args[0] << " " << c.args[1] << ": " << errors;
+  }
+  const ParseResult ok = Parse({"--seconds", "1000000", "--seed", "18446744073709551615", "--state-file", "/tmp/vexo-state.json"});
+  ASSERT_FALSE(ok.exitCode);
+  EXPECT_EQ(ok.config.seed, 18446744073709551615u);
+  EXPECT_EQ(*ok.config.seconds, 1e6);
+}
+
 TEST(CommandLine, AProgramAddsItsOwnOptionsAndChecks) {
   int laps = 0;
   std::vector<std::string> checked;
