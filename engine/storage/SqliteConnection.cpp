@@ -74,6 +74,17 @@ SqliteConnection::SqliteConnection(const std::filesystem::path& file, ReadOnly) 
   Open(SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
 }
 
+bool SqliteConnection::Settle(const std::filesystem::path& file) {
+  sqlite3* db = nullptr;
+  bool ok = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK;
+  if (ok) {
+    sqlite3_busy_timeout(db, 5000);
+    ok = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
+  }
+  sqlite3_close(db);
+  return ok;
+}
+
 SqliteConnection::~SqliteConnection() { sqlite3_close(db_); }
 
 void SqliteConnection::Open(int flags) {

@@ -33,6 +33,11 @@ class SqliteConnection {
   struct ReadOnly {};
   // Opens an existing file read-only, as it is (salvage of a damaged store).
   SqliteConnection(const std::filesystem::path& file, ReadOnly);
+  // Opens an existing file read-write just long enough to read its schema,
+  // which rolls back a transaction a crash left half done (a read-only
+  // connection cannot), and closes it. Nothing else is changed. False when it
+  // cannot be opened so.
+  static bool Settle(const std::filesystem::path& file);
   ~SqliteConnection();
   SqliteConnection(const SqliteConnection&) = delete;
   SqliteConnection& operator=(const SqliteConnection&) = delete;

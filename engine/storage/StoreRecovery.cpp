@@ -19,7 +19,7 @@ fs::path RestoringPathOf(const fs::path& file) { return WithSuffix(file, ".resto
 
 // What sits at a path, and for a sound store what it holds.
 struct Found {
-  enum Kind { Nothing, Store, Empty, Foreign, Folder, DanglingLink, NotAFile, Damaged };
+  enum Kind { Nothing, Store, Empty, Foreign, Folder, DanglingLink, NotAFile, Damaged, Unsettled };
   Kind kind = Nothing;
   std::string what;                       // how the warning line describes it
   std::size_t rows = 0;                   // a store's rows
@@ -60,10 +60,10 @@ Found Inspect(const fs::path& file, const RecordCheck& check) {
     return found;
   } catch (const StorageDamaged& e) {
     return {Found::Damaged, std::string("damaged (") + e.what() + ")"};
-  } catch (const StorageError&) {
-    // Not a question of content (permissions, say): the store's own open
-    // reports it with its clear message.
-    return {Found::Store, "a save store"};
+  } catch (const StorageError& e) {
+    // Not a question of content: a transaction a crash left half done (which
+    // only a read-write connection rolls back), or no permission to read.
+    return {Found::Unsettled, e.what()};
   }
 }
 
@@ -183,6 +183,12 @@ std::optional<std::string> FindInBackups(const fs::path& file, const std::vector
 std::unique_ptr<KeyValueStore> OpenOrRecoverStore(const fs::path& file, const RecordCheck& check, StoreStart* start) {
   StoreStart result;
   Found found = Inspect(file, check);
+  if (found.kind == Found::Unsettled) {
+    // Rolled back, it reads as whatever it is. A file that still cannot be
+    // read is opened as a store below, which reports why.
+    if (SqliteConnection::Settle(file)) found = Inspect(file, check);
+    if (found.kind == Found::Unsettled) found = {Found::Store, "a save store"};
+  }
   std::error_code ec;
   // A restore that a crash cut short left no store and a partial copy: restore again.
   const bool interrupted = found.kind == Found::Nothing && fs::exists(RestoringPathOf(file), ec);
@@ -196,7 +202,7 @@ std::unique_ptr<KeyValueStore> OpenOrRecoverStore(const fs::path& file, const Re
     // A store with a bad record must not become a copy over a good one. Its
     // owner mends the record (from its backup or a copy) and says so; the
     // next start copies the mended store.
-    if (!found.badRecord) KeepGeneration(*store, file, found.rows, check);
+    if (!found.badRecord && found.rows > 0) KeepGeneration(*store, file, found.rows, check);
     if (start) *start = result;
     return store;
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/storage/KeyValueStore.h"
+#include "engine/storage/StoreRecovery.h"
 
 namespace vexo {
 
@@ -106,7 +107,14 @@ SaveKillResult RunSaveKillTrial(const std::filesystem::path& dir, std::uint64_t 
     if (result.flushedUpTo == 0) return result;
     return {false, "the store is gone", result.flushedUpTo};
   }
-  KeyValueStore store(file);
+  // The next start takes what the kill left as a sound store: it is used as
+  // it is, never set aside or replaced by a copy.
+  StoreStart start;
+  const auto opened = OpenOrRecoverStore(file, {}, &start);
+  if (start.outcome != StoreStart::Outcome::Opened) {
+    return {false, "the start after the kill did not use the store: " + start.message, result.flushedUpTo};
+  }
+  KeyValueStore& store = *opened;
   std::map<std::string, std::int64_t> found;
   for (const std::string& key : store.Keys()) {
     const std::string base = key.substr(0, key.find('.'));

@@ -2,7 +2,8 @@
 // One trial of "kill the writer at a random moment": a child process hands a
 // seeded stream of saves to a KeyValueStore (single records and record+backup
 // pairs), flushing now and then and telling the parent how far it got; the
-// parent kills it with SIGKILL after a seeded delay and checks what the file holds.
+// parent kills it with SIGKILL after a seeded delay, starts on the file as the
+// game does (which must use it as it is) and checks what it holds.
 #include <cstdint>
 #include <filesystem>
 #include <string>
