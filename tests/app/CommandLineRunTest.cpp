@@ -216,6 +216,7 @@ TEST_F(VexoRun, ABadSaveFileComesBackFromItsCopyAndThePlayerIsTold) {
     EXPECT_NE(run.output.find("restored the copy from the last clean start"), std::string::npos) << what << "\n" << run.output;
     std::ifstream in(stateFile);
     const nlohmann::json state = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_FALSE(state.is_discarded()) << what << "\n" << run.output;
     EXPECT_EQ(state.value("notice", ""), language.notice) << what << "\n" << state.dump();
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(file().string() + ".damaged"))) << what;
     vexo::KeyValueStore store(file());

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include "engine/core/Log.h"
 #include "engine/scene/World.h"
@@ -675,6 +676,22 @@ TEST_F(GameManagerTest, ARecordDamagedWithItsBackupComesBackFromTheLastCleanStar
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
+}
+
+}  // namespace
+}  // namespace vexo
+
+namespace vexo {
+namespace {
+
+TEST_F(GameManagerTest, AVolumeThatIsNotANumberLeavesTheVolumeAsItWas) {
+  Start();
+  store().SetFloat("VolumeSave", std::numeric_limits<float>::infinity());
+  log_.clear();
+  GameManager* gm = Start();
+  EXPECT_EQ(gm->GetVolumeValue(), 1);
+  ASSERT_EQ(log_.size(), 1u);
+  EXPECT_NE(log_[0].find("'VolumeSave' is not a number"), std::string::npos) << log_[0];
 }
 
 }  // namespace
