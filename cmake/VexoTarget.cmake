@@ -55,6 +55,12 @@ endfunction()
 if(VEXO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # Under libFuzzer's coverage hooks clang 14 cannot lay out the function-type
+  # check's prologue data in coroutines ("Cannot represent a difference across
+  # sections"): that one check stays out of the libFuzzer build.
+  if(VEXO_LIBFUZZER)
+    add_compile_options(-fno-sanitize=function)
+  endif()
 endif()
 
 # vexo_include_root(TARGET DIR SCOPE): the target's include root, a folder in
