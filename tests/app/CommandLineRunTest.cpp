@@ -466,6 +466,18 @@ TEST_F(VexoRun, KerbsHoldACarSteeredIntoThemFromTheStart) {
   }
 }
 
+// Stage05's first turret stands beside the road 120 m on: a car driven there
+// and parked in its range is hit within a few shots (the shells fly over the
+// course's edge), which blows it up; it is no fall.
+TEST_F(VexoRun, ATurretHitsACarParkedInItsRange) {
+  RunResult run = RunVexo("--headless --scene Stage05 --input " + std::string(VEXO_TEST_DATA) +
+                          "/Stage05ParkedByATurretRun.jsonl --report json " + SaveFlag());
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const nlohmann::json report = LastJson(run.output);
+  EXPECT_EQ(report.value("explosions", 0), 1) << report.dump();
+  EXPECT_FALSE(report.contains("falls"));
+}
+
 // From the title: once the save is loaded and the login answered, a key
 // press opens the tutorial on the game's first start (its pages, course and
 // finish lead on to the main menu) and the main menu on every later start,

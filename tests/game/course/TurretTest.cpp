@@ -4,7 +4,9 @@
 #include "engine/render/Animator.h"
 #include "game/car/NiboCarController.h"
 #include "game/car/NiboCarVisuals.h"
+#include "game/car/NiboCarExplosiveBody.h"
 #include "game/course/AttackAffector.h"
+#include "game/course/ExplosiveBodies.h"
 #include "game/course/BombOnHit.h"
 #include "game/course/Targetter.h"
 #include "game/course/TurretParts.h"
@@ -110,6 +112,44 @@ TEST_F(TurretTest, TheFirstShotLeavesOnTheAnimationEventOneSecondAfterTracking) 
   Seconds(1.05f);
   EXPECT_EQ(Fired(), 2);
   EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+// The authored turret, shell and barrel: a shell reaches a car parked in the
+// turret's range over the course's edge, and one that meets an explosive
+// barrel on the way blows it up.
+TEST_F(TurretTest, TheAuthoredTurretsShellsHitAParkedCarAndBlowUpABarrel) {
+  struct Case {
+    const char* name;
+    bool barrelInTheWay;
+  };
+  for (const Case c : {Case{"a car parked in range", false}, Case{"a barrel between them", true}}) {
+    SCOPED_TRACE(c.name);
+    int explosions = 0;
+    auto* body = car->GetComponentInParent<NiboCarExplosiveBody>();
+    ScopedConnection counted(body->OnExplode, body->OnExplode.Subscribe([&explosions] { ++explosions; }));
+    GameObject* authored = Instantiate(*Prefab::Load("prefabs/course/turret"));
+    authored->transform()->SetPosition({0, 0, 60});
+    GameObject* barrel = nullptr;
+    if (c.barrelInTheWay) {
+      barrel = Instantiate(*Prefab::Load("prefabs/course/explosive_barrel"));
+      barrel->transform()->SetPosition({0, 0, 66});
+    }
+    Park({0, 2, 71});
+    for (int i = 0; i < 5 * 60 && explosions == 0 && !(barrel && barrel->GetComponent<EnemyExplosiveBody>()->hasExploded());
+         ++i) {
+      Frame();
+    }
+    if (barrel) {
+      EXPECT_TRUE(barrel->GetComponent<EnemyExplosiveBody>()->hasExploded()) << "within five shots";
+      EXPECT_EQ(explosions, 0) << "the barrel took the shell";
+    } else {
+      EXPECT_EQ(explosions, 1) << "hit within five shots";
+    }
+    DestroyImmediate(authored);
+    if (barrel) DestroyImmediate(barrel);
+    body->restore();
+    body->TransportToRestorePosition();
+  }
 }
 
 TEST_F(TurretTest, TheHeadHoldsWhileTheFireAnimationPlays) {
