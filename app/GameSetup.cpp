@@ -67,6 +67,18 @@ void ChooseAssetsFolder(const AppConfig& config) {
   AssetDatabase::SetRoot(VEXO_DEFAULT_ASSETS);
 }
 
+// The sounds and painted sprites the build baked beside the executable
+// (tools/bake-sounds): read at start instead of made again.
+void UseBakedSoundsAndSprites() {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return;
+  const std::filesystem::path dir = exe.parent_path() / "baked";
+  if (!std::filesystem::is_regular_file(dir / "stamp", ec)) return;
+  SoundBank::UseBakedClips(dir / "audio");
+  UseBakedUISprites(dir / "ui");
+}
+
 // The save database: --save-dir, else $XDG_DATA_HOME/vexo, else ~/.local/share/vexo.
 void OpenSaveStore(const AppConfig& config, const std::string& backend) {
   std::filesystem::path dir = KeyValueStore::SaveDirectory(config.saveDir);
@@ -212,6 +224,7 @@ int SetUpGame(Runner& runner, const GameServices& services, const GameOptions& o
   const AppConfig& config = runner.config();
   if (!InstallServices(services)) return 1;
   ChooseAssetsFolder(config);
+  UseBakedSoundsAndSprites();
   RegisterGameTypes();
   ConnectServices();
   if (options.listStages) {
@@ -233,10 +246,14 @@ int SetUpGame(Runner& runner, const GameServices& services, const GameOptions& o
   // window: begun before it, the first scene finds them made rather than
   // waiting for them. Starting their two dozen workers takes milliseconds, so
   // a helper starts them while this thread goes on to open the window.
-  BackgroundStart() = std::async(std::launch::async, [] {
-    SoundBank::MakeAllInBackground();
-    PaintUISpritesInBackground();
-  });
+  // Headless, nothing is heard or drawn: a clip or sprite is made only when a
+  // scene asks for it.
+  if (!config.headless) {
+    BackgroundStart() = std::async(std::launch::async, [] {
+      SoundBank::MakeAllInBackground();
+      PaintUISpritesInBackground();
+    });
+  }
   // Headless runs repeat frame for frame, scene loads included.
   SceneManager::SetFrameExactLoads(config.headless);
   BackendManager::SetAnswersNextFrame(config.headless);

@@ -5,12 +5,16 @@
 // a window under Xvfb at 1280 × 720.
 //
 //   sim_realtime_multiple_min  game seconds per wall second of the frame loop, headless, slowest stage
+//   sim_realtime_multiple_process_min  the same for that stage's whole process, start to exit, all
+//                              threads (its CPU is printed beside it)
 //   tick_ms_p50, tick_ms_p99   main-thread CPU per frame, headless, the highest of any stage
 //   render_frame_ms_median     wall time of a frame in a window, the heaviest stage (also _p99)
 //   stage_load_ms_max          a stage's file read to the end of its first frame, in a window, slowest stage
 //                              (_headless: the same without GL)
 //   peak_rss_mb                the largest resident set of a window run in a stage
 //   startup_ms                 process start to the end of the title's first frame, in a window (_headless)
+//   startup_ratio_vs_probe     startup_ms over the same for startup_probe, which opens a window with a
+//                              GL context and draws one frame (_headless: startup_ms_headless over it)
 //   title_to_menu_ms           the title's file read to the main menu's first interactive frame,
 //                              headless, a key pressed as soon as the title takes it
 //                              (_game_ms: the same on the game clock, the authored waits included)
@@ -43,6 +47,8 @@ struct GameRun {
   std::string output;  // standard output and error
   json report;         // the last line of the output that is a JSON object
   double spawnClockMs = 0;
+  double exitClockMs = 0;
+  double cpuMs = 0;  // user and system, all threads
   double peakRssMb = 0;
 };
 
@@ -66,8 +72,9 @@ json LastJsonLine(const std::string& output) {
 }
 
 // Runs vexo with `args`; throws when it fails or reports nothing.
-GameRun RunGame(std::vector<std::string> args, bool wantReport = true) {
-  args.insert(args.begin(), VEXO_GAME_EXECUTABLE);
+GameRun RunGame(std::vector<std::string> args, bool wantReport = true,
+                const std::string& executable = VEXO_GAME_EXECUTABLE) {
+  args.insert(args.begin(), executable);
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -92,6 +99,9 @@ GameRun RunGame(std::vector<std::string> args, bool wantReport = true) {
   int status = 0;
   rusage usage{};
   wait4(pid, &status, 0, &usage);
+  run.exitClockMs = ClockMsNow();
+  auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
+  run.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
   run.peakRssMb = double(usage.ru_maxrss) / 1024.0;
   std::string command;
   for (const std::string& a : args) command += a + " ";
@@ -142,7 +152,7 @@ const json* SceneNamed(const GameRun& run, const std::string& name) {
 }
 
 struct Figures {
-  double simMultipleMin = 1e300, tickP50 = 0, tickP99 = 0, loadHeadless = 0;
+  double simMultipleMin = 1e300, processMultiple = 0, processCpuMs = 0, tickP50 = 0, tickP99 = 0, loadHeadless = 0;
   double renderMedian = 0, renderP99 = 0, loadWindow = 0, peakRss = 0;
   std::string slowestSim, busiestTick, heaviestRender, slowestLoad;
 };
@@ -153,11 +163,19 @@ void MeasureStagesHeadless(const std::vector<std::string>& stages, const std::st
                                  "--save-dir", saveDir});
     const json& s = FirstScene(run);
     const double multiple = (1000.0 / 60.0) / s["frameMs"]["mean"].get<double>();
+    const double gameMs = double(s["frames"].get<long long>()) * 1000.0 / 60.0;
+    const double processMs = run.exitClockMs - run.spawnClockMs;
+    const double processMultiple = gameMs / processMs;
     const double p50 = s["frameCpuMs"]["p50"], p99 = s["frameCpuMs"]["p99"], load = s["loadMs"];
-    std::printf("%-10s headless: %6lld frames, %7.0f x real time, tick p50 %.3f p99 %.3f max %.3f ms, load %.1f ms%s\n",
-                stage.c_str(), s["frames"].get<long long>(), multiple, p50, p99, s["frameCpuMs"]["max"].get<double>(),
-                load, run.report.value("finished", false) ? ", finished" : ", NOT finished");
-    if (multiple < f.simMultipleMin) f.simMultipleMin = multiple, f.slowestSim = stage;
+    std::printf("%-10s headless: %6lld frames, %7.0f x real time (whole process %.0f x: %.1f ms, CPU %.1f ms), "
+                "tick p50 %.3f p99 %.3f max %.3f ms, load %.1f ms%s\n",
+                stage.c_str(), s["frames"].get<long long>(), multiple, processMultiple, processMs, run.cpuMs, p50, p99,
+                s["frameCpuMs"]["max"].get<double>(), load,
+                run.report.value("finished", false) ? ", finished" : ", NOT finished");
+    if (multiple < f.simMultipleMin) {
+      f.simMultipleMin = multiple, f.slowestSim = stage;
+      f.processMultiple = processMultiple, f.processCpuMs = run.cpuMs;
+    }
     if (p99 > f.tickP99) f.tickP99 = p99, f.busiestTick = stage;
     f.tickP50 = std::max(f.tickP50, p50);
     f.loadHeadless = std::max(f.loadHeadless, load);
@@ -188,6 +206,39 @@ double StartupMs(const std::string& saveDir, bool headless) {
   const GameRun run = RunGame(args);
   const json& title = FirstScene(run);
   return title["loadStartClockMs"].get<double>() + title["loadMs"].get<double>() - run.spawnClockMs;
+}
+
+// Process start to the end of the probe's one frame.
+double ProbeStartupMs() {
+  const GameRun run = RunGame({}, false, VEXO_STARTUP_PROBE);
+  const std::string tag = "probe_frame_end_clock_ms ";
+  const size_t at = run.output.find(tag);
+  if (at == std::string::npos) throw std::runtime_error("startup_probe printed no frame time:\n" + run.output);
+  return std::stod(run.output.substr(at + tag.size())) - run.spawnClockMs;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+struct Startup {
+  double windowMs, headlessMs, probeMs;
+};
+
+// The game's start in a window and headless and the probe's, taken in turns
+// so that each sees the same machine; the median of each.
+Startup MeasureStartup(const std::string& saveDir) {
+  std::vector<double> window, headless, probe;
+  for (int round = 0; round < 5; ++round) {
+    probe.push_back(ProbeStartupMs());
+    window.push_back(StartupMs(saveDir, false));
+    headless.push_back(StartupMs(saveDir, true));
+  }
+  const Startup s{Median(window), Median(headless), Median(probe)};
+  std::printf("start-up: window %.1f ms, headless %.1f ms, probe %.1f ms (medians of 5 in turns)\n", s.windowMs,
+              s.headlessMs, s.probeMs);
+  return s;
 }
 
 struct MenuFigures {
@@ -243,10 +294,11 @@ int main(int argc, char** argv) {
     const std::filesystem::path keys = WriteTitleKeys(dir);
     const MenuFigures headless = TitleToMenu(saveDir, keys, true);
     const MenuFigures window = TitleToMenu(saveDir, keys, false);
-    const double startupHeadless = StartupMs(saveDir, true), startup = StartupMs(saveDir, false);
-    std::printf("slowest stage headless %s, busiest tick %s, heaviest in a window %s, slowest load %s\n",
-                f.slowestSim.c_str(), f.busiestTick.c_str(), f.heaviestRender.c_str(), f.slowestLoad.c_str());
+    const Startup startup = MeasureStartup(saveDir);
+    std::printf("slowest stage headless %s (whole process %.0f x real time, CPU %.1f ms), busiest tick %s, heaviest in a window %s, slowest load %s\n",
+                f.slowestSim.c_str(), f.processMultiple, f.processCpuMs, f.busiestTick.c_str(), f.heaviestRender.c_str(), f.slowestLoad.c_str());
     out = {{"sim_realtime_multiple_min", f.simMultipleMin},
+           {"sim_realtime_multiple_process_min", f.processMultiple},
            {"tick_ms_p50", f.tickP50},
            {"tick_ms_p99", f.tickP99},
            {"render_frame_ms_median", f.renderMedian},
@@ -254,8 +306,11 @@ int main(int argc, char** argv) {
            {"stage_load_ms_max", f.loadWindow},
            {"stage_load_ms_max_headless", f.loadHeadless},
            {"peak_rss_mb", f.peakRss},
-           {"startup_ms", startup},
-           {"startup_ms_headless", startupHeadless},
+           {"startup_ms", startup.windowMs},
+           {"startup_ms_headless", startup.headlessMs},
+           {"startup_probe_ms", startup.probeMs},
+           {"startup_ratio_vs_probe", startup.windowMs / startup.probeMs},
+           {"startup_ratio_vs_probe_headless", startup.headlessMs / startup.probeMs},
            {"title_to_menu_ms", headless.titleToMenuMs},
            {"title_to_menu_game_ms", headless.titleToMenuGameMs},
            {"menu_ui_frame_ms", window.menuFrameCpuMs},

@@ -88,8 +88,9 @@ std::unique_ptr<AudioBackend> OpenAudioBackend(bool headless, const std::string&
 
 AudioSystem& InstallAudio(World& world, bool headless) {
   if (auto* existing = world.GetSystem<AudioSystem>()) return *existing;
-  // Start-up does not wait for the sounds: a scene that needs one waits for that one only.
-  SoundBank::MakeAllInBackground();
+  // Start-up does not wait for the sounds: a scene that needs one waits for that
+  // one only. Headless, none is heard, so none is made before a scene asks for it.
+  if (!headless) SoundBank::MakeAllInBackground();
   return world.AddSystem(std::make_unique<AudioSystem>(world, OpenAudioBackend(headless)));
 }
 

@@ -14,11 +14,33 @@ namespace {
 
 using Recipe = SoundBank::Recipe;
 
+std::string ClipName(const Recipe& r) { return r.entry.path.substr(r.entry.path.rfind('/') + 1); }
+
 std::shared_ptr<const AudioClip> Make(const Recipe& r) {
   const synth::Buffer b = r.make(r.entry.seconds);
-  std::string name = r.entry.path;
-  name = name.substr(name.rfind('/') + 1);
-  return AudioClip::FromFloat(name, b, 1, synth::kRate, r.entry.loop);
+  return AudioClip::FromFloat(ClipName(r), b, 1, synth::kRate, r.entry.loop);
+}
+
+// The baked copy of `r`'s clip, or null when there is none that fits it.
+std::shared_ptr<const AudioClip> ReadBaked(const std::filesystem::path& dir, const Recipe& r) {
+  if (dir.empty()) return nullptr;
+  const std::filesystem::path file = dir / (ClipName(r) + ".wav");
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return nullptr;
+  try {
+    auto clip = AudioClip::LoadFile(file);
+    const bool fits = clip->channels() == 1 && clip->frequency() == synth::kRate &&
+                      clip->samples() == synth::Samples(r.entry.seconds) && clip->loopable() == r.entry.loop;
+    if (fits) return clip;
+  } catch (const std::runtime_error&) {
+    // A damaged file: the clip is made instead.
+  }
+  return nullptr;
+}
+
+std::shared_ptr<const AudioClip> ReadOrMake(const std::filesystem::path& baked, const Recipe& r) {
+  if (auto clip = ReadBaked(baked, r)) return clip;
+  return Make(r);
 }
 
 // Each clip is made once: by the first Get that asks for it, or by a
@@ -30,6 +52,7 @@ struct Bank {
   std::mutex mutex;
   std::vector<Recipe> recipes;
   std::map<std::string, Making> clips;
+  std::filesystem::path baked;
 
   const Recipe* Find(const std::string& path) const {
     for (const Recipe& r : recipes) {
@@ -78,7 +101,9 @@ std::shared_ptr<const AudioClip> Get(const std::string& path) {
     const Recipe* known = bank().Find(path);
     if (!known) return nullptr;
     Making& slot = bank().clips[path];
-    if (!slot.valid()) slot = std::async(std::launch::deferred, [r = *known] { return Make(r); }).share();
+    if (!slot.valid()) {
+      slot = std::async(std::launch::deferred, [r = *known, dir = bank().baked] { return ReadOrMake(dir, r); }).share();
+    }
     making = slot;
   }
   return making.get();  // outside the lock: other clips can be asked for meanwhile
@@ -88,7 +113,9 @@ void MakeAllInBackground() {
   std::lock_guard lock(bank().mutex);
   for (const Recipe& r : bank().recipes) {
     Making& slot = bank().clips[r.entry.path];
-    if (!slot.valid()) slot = std::async(std::launch::async, [r] { return Make(r); }).share();
+    if (!slot.valid()) {
+      slot = std::async(std::launch::async, [r, dir = bank().baked] { return ReadOrMake(dir, r); }).share();
+    }
   }
 }
 
@@ -103,6 +130,11 @@ std::vector<std::shared_ptr<const AudioClip>> MakeFresh(bool parallel) {
   for (const Recipe& r : recipes) pending.push_back(std::async(std::launch::async, [&r] { return Make(r); }));
   for (auto& f : pending) out.push_back(f.get());
   return out;
+}
+
+void UseBakedClips(const std::filesystem::path& dir) {
+  std::lock_guard lock(bank().mutex);
+  bank().baked = dir;
 }
 
 void WriteAll(const std::filesystem::path& dir) {

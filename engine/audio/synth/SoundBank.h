@@ -51,5 +51,11 @@ std::vector<std::shared_ptr<const AudioClip>> MakeFresh(bool parallel);
 // Writes every clip as "<dir>/<name>.wav" (the baking tool).
 void WriteAll(const std::filesystem::path& dir);
 
+// Clips baked ahead of time by WriteAll: a clip is then read from
+// "<dir>/<name>.wav" instead of being made, when that file holds the registered
+// length and loop flag (anything else is made as before). Clips already made
+// are kept. An empty path goes back to making every clip.
+void UseBakedClips(const std::filesystem::path& dir);
+
 }  // namespace SoundBank
 }  // namespace vexo

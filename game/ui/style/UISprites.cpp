@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -349,13 +353,68 @@ std::vector<std::string> UISpritePaths() {
   return out;
 }
 
+namespace {
+
+// A baked sprite: a tag, its width and height (little-endian 32-bit), then its RGBA rows.
+constexpr char kBakedTag[8] = {'V', 'X', 'S', 'P', 'R', 'G', 'B', '1'};
+
+std::filesystem::path BakedFile(const std::filesystem::path& dir, std::string path) {
+  std::replace(path.begin(), path.end(), '/', '.');
+  return dir / (path + ".rgba");
+}
+
+struct BakedFolder {
+  std::mutex mutex;
+  std::filesystem::path dir;
+};
+BakedFolder& bakedFolder() {
+  static BakedFolder folder;
+  return folder;
+}
+
+void PutU32(std::ofstream& out, std::uint32_t v) {
+  const char bytes[4] = {char(v & 0xff), char((v >> 8) & 0xff), char((v >> 16) & 0xff), char(v >> 24)};
+  out.write(bytes, 4);
+}
+
+std::uint32_t GetU32(const unsigned char* p) {
+  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
+
+// The baked pixels of a `size` × `size` sprite, or null when there is no whole file of that size.
+std::shared_ptr<UITexture> ReadBaked(const std::string& path, int size) {
+  std::filesystem::path dir;
+  {
+    std::lock_guard lock(bakedFolder().mutex);
+    dir = bakedFolder().dir;
+  }
+  if (dir.empty()) return nullptr;
+  std::ifstream in(BakedFile(dir, path), std::ios::binary);
+  if (!in) return nullptr;
+  unsigned char header[16];
+  if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return nullptr;
+  if (std::memcmp(header, kBakedTag, 8) != 0) return nullptr;
+  if (GetU32(header + 8) != std::uint32_t(size) || GetU32(header + 12) != std::uint32_t(size)) return nullptr;
+  auto texture = std::make_shared<UITexture>(size, size);
+  auto& px = texture->pixels();
+  if (!in.read(reinterpret_cast<char*>(px.data()), std::streamsize(px.size()))) return nullptr;
+  if (in.peek() != std::ifstream::traits_type::eof()) return nullptr;  // longer than its size says
+  return texture;
+}
+
+}  // namespace
+
 std::shared_ptr<Sprite> PaintUISprite(const std::string& path) {
   auto it = Recipes().find(path);
   if (it == Recipes().end()) return nullptr;
   const Recipe& recipe = it->second;
-  Painter painter(recipe.size);
-  recipe.paint(painter);
-  auto sprite = Sprite::FromTexture(painter.ToTexture(), Vector4(recipe.border));
+  std::shared_ptr<UITexture> texture = ReadBaked(path, recipe.size);
+  if (!texture) {
+    Painter painter(recipe.size);
+    recipe.paint(painter);
+    texture = painter.ToTexture();
+  }
+  auto sprite = Sprite::FromTexture(std::move(texture), Vector4(recipe.border));
   sprite->pixelsPerUnit = recipe.pixelsPerUnit;
   return sprite;
 }
@@ -410,6 +469,27 @@ void PaintUISpritesInBackground() {
       }
     }));
   }
+}
+
+void WriteUISprites(const std::filesystem::path& dir) {
+  std::filesystem::create_directories(dir);
+  for (const auto& [path, recipe] : Recipes()) {
+    Painter painter(recipe.size);
+    recipe.paint(painter);
+    const auto texture = painter.ToTexture();
+    const std::filesystem::path file = BakedFile(dir, path);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(kBakedTag, sizeof kBakedTag);
+    PutU32(out, std::uint32_t(texture->width()));
+    PutU32(out, std::uint32_t(texture->height()));
+    out.write(reinterpret_cast<const char*>(texture->pixels().data()), std::streamsize(texture->pixels().size()));
+    if (!out) throw std::runtime_error("cannot write " + file.string());
+  }
+}
+
+void UseBakedUISprites(const std::filesystem::path& dir) {
+  std::lock_guard lock(bakedFolder().mutex);
+  bakedFolder().dir = dir;
 }
 
 void RegisterUISprites() {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 #include <numbers>
 #include <stdexcept>
 
@@ -70,6 +73,48 @@ TEST(SoundBank, ARegisteredPathKeepsItsRecipe) {
   EXPECT_THROW(SoundBank::Register(otherLength), std::logic_error);
   EXPECT_EQ(SoundBank::Entries().size(), count);
   EXPECT_EQ(SoundBank::Get("audio/bank_test_hum"), made);
+}
+
+// With a baked folder, a clip is read from its file when the file holds the
+// clip's registered length and loop flag; any other file is left alone and the
+// clip is made from its recipe.
+TEST(SoundBank, ABakedClipIsReadOnlyWhenItFitsItsEntry) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("vexo-bank-baked-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::vector<float> silence(size_t(synth::Samples(0.25)), 0.0f);
+  const std::vector<float> shorter(size_t(synth::Samples(0.2)), 0.0f);
+  const SoundBank::Recipe recipes[] = {
+      {{"audio/bank_baked_fits", 0.25, true}, Hum},
+      {{"audio/bank_baked_short", 0.25, true}, Hum},
+      {{"audio/bank_baked_no_loop", 0.25, true}, Hum},
+      {{"audio/bank_baked_damaged", 0.25, true}, Hum},
+      {{"audio/bank_baked_missing", 0.25, true}, Hum},
+  };
+  AudioClip::FromFloat("x", silence, 1, synth::kRate, true)->WriteWav(dir / "bank_baked_fits.wav");
+  AudioClip::FromFloat("x", shorter, 1, synth::kRate, true)->WriteWav(dir / "bank_baked_short.wav");
+  AudioClip::FromFloat("x", silence, 1, synth::kRate, false)->WriteWav(dir / "bank_baked_no_loop.wav");
+  std::ofstream(dir / "bank_baked_damaged.wav") << "RIFF and then nothing";
+  SoundBank::Register(recipes);
+  SoundBank::UseBakedClips(dir);
+
+  const auto made = AudioClip::FromFloat("hum", Hum(0.25), 1, synth::kRate, true);
+  const struct {
+    const char* path;
+    bool read;
+  } cases[] = {{"audio/bank_baked_fits", true},     {"audio/bank_baked_short", false},
+               {"audio/bank_baked_no_loop", false}, {"audio/bank_baked_damaged", false},
+               {"audio/bank_baked_missing", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const auto clip = SoundBank::Get(c.path);
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->pcm(), c.read ? std::vector<std::int16_t>(silence.size(), 0) : made->pcm());
+    EXPECT_TRUE(clip->loopable());
+    EXPECT_EQ(clip->name(), std::string(c.path).substr(6));
+  }
+  SoundBank::UseBakedClips({});
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 #include "engine/scene/AssetDatabase.h"
 #include "engine/ui/UIModule.h"
@@ -62,6 +65,42 @@ TEST_F(UISpritesTest, OtherPathsStillLoadTheirPictures) {
 
 // Not a check: VEXO_SPRITE_SHEET=file.png writes every sprite side by side
 // on a dark panel colour, for looking at them.
+// Baked sprites read back pixel for pixel as painted; a file cut short, of
+// another size or of another kind is passed over and the sprite painted again.
+TEST_F(UISpritesTest, BakedSpritesReadBackAsPaintedAndBadFilesArePassedOver) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("vexo-baked-sprites-" + std::to_string(::getpid()));
+  WriteUISprites(dir);
+  const auto paths = UISpritePaths();
+  std::vector<std::shared_ptr<Sprite>> painted;
+  for (const auto& path : paths) painted.push_back(PaintUISprite(path));
+
+  // Spoil three files: the first cut short, the second turned into another kind, the third given another size.
+  auto fileOf = [&](std::string path) {
+    std::replace(path.begin(), path.end(), '/', '.');
+    return dir / (path + ".rgba");
+  };
+  std::filesystem::resize_file(fileOf(paths[0]), std::filesystem::file_size(fileOf(paths[0])) - 1);
+  std::ofstream(fileOf(paths[1]), std::ios::binary | std::ios::in | std::ios::out).write("XX", 2);
+  std::ofstream(fileOf(paths[2]), std::ios::binary | std::ios::in | std::ios::out).seekp(8).write("\x01", 1);
+  // And the fourth's pixels, which only a read of the file would show.
+  std::ofstream(fileOf(paths[3]), std::ios::binary | std::ios::in | std::ios::out).seekp(16).write("\x07\x07\x07", 3);
+
+  UseBakedUISprites(dir);
+  for (size_t i = 0; i < paths.size(); ++i) {
+    SCOPED_TRACE(paths[i]);
+    const auto read = PaintUISprite(paths[i]);
+    ASSERT_TRUE(read && read->texture);
+    EXPECT_EQ(read->border, painted[i]->border);
+    EXPECT_EQ(read->pixelsPerUnit, painted[i]->pixelsPerUnit);
+    auto expected = painted[i]->texture->pixels();
+    if (i == 3) expected[0] = expected[1] = expected[2] = 7;
+    EXPECT_TRUE(read->texture->pixels() == expected);
+  }
+  UseBakedUISprites({});
+  std::filesystem::remove_all(dir);
+}
+
 TEST_F(UISpritesTest, ContactSheet) {
   const char* out = std::getenv("VEXO_SPRITE_SHEET");
   if (!out) GTEST_SKIP();
