@@ -36,9 +36,20 @@ struct Proxy {
 
 // One region's static colliders as the children of one compound shape; the
 // object sits at the origin, so a child's transform is its world pose.
+// A cell's compound. A child given a new shape in place grows the bounds to
+// `lo`..`hi` (its new bounds) and counts as a change of the children, so the
+// pair algorithms made for the old shape are dropped.
+struct CellShape : btCompoundShape {
+  CellShape() : btCompoundShape(true) {}
+  void ChildShapeReplaced(const btVector3& lo, const btVector3& hi) {
+    m_localAabbMin.setMin(lo);
+    m_localAabbMax.setMax(hi);
+    ++m_updateRevision;
+  }
+};
+
 struct StaticCell {
-  StaticCell() : shape(true) {}
-  btCompoundShape shape;  // with its own bounding-volume tree of the children
+  CellShape shape;  // with its own bounding-volume tree of the children
   btCollisionObject object;
   Proxy proxy;
   std::vector<Collider*> children;  // in the compound's child order

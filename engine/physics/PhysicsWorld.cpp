@@ -182,6 +182,16 @@ void PhysicsWorld::RebuildCollider(Collider& c) {
   Rigidbody* rb = s.attached;
   const bool triggerChanged = (s.object && s.proxy.kind == ProxyKind::Trigger) != c.isTrigger() && rb;
   if (!rb) {
+    if (s.cell) {
+      // A batched static keeps its place in its cell when it can; the old
+      // shape stays alive until the cell no longer names it.
+      const std::unique_ptr<btCollisionShape> old = std::move(s.shape);
+      m.BuildShape(c);
+      if (m.ReplaceInCell(c)) return;
+      m.RemoveOwnObject(c);
+      m.AddOwnObject(c);
+      return;
+    }
     m.RemoveOwnObject(c);
     m.BuildShape(c);
     m.AddOwnObject(c);

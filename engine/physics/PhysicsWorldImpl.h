@@ -139,6 +139,9 @@ struct PhysicsWorld::Impl final : TransformListener {
   bool Batchable(const Collider& c) const;
   void AddToCell(Collider& c);
   void RemoveFromCell(Collider& c);
+  // Gives a cell member its newly built shape in place when it stays batched in
+  // the same cell; false (nothing changed) otherwise.
+  bool ReplaceInCell(Collider& c);
   // The children of `cell` whose bounds touch `other`'s.
   void CellPartsNear(const StaticCell& cell, const btCollisionObject& other, std::vector<Part>& out);
 

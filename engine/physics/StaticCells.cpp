@@ -175,6 +175,29 @@ void PhysicsWorld::Impl::AddToCell(Collider& c) {
   }
 }
 
+bool PhysicsWorld::Impl::ReplaceInCell(Collider& c) {
+  ColliderState& s = *c.state_;
+  if (!s.cell || !Batchable(c)) return false;
+  const btTransform pose = ColliderPoseFromTransform(c);
+  const btVector3& p = pose.getOrigin();
+  auto at = cellAt.find({CellCoordinate(p.x()), CellCoordinate(p.y()), CellCoordinate(p.z())});
+  if (at == cellAt.end() || at->second != s.cell) return false;
+  StaticCell& cell = *s.cell;
+  btCompoundShapeChild& child = cell.shape.getChildList()[s.cellChild];
+  child.m_childShape = s.shape.get();
+  child.m_childShapeType = s.shape->getShapeType();
+  child.m_childMargin = s.shape->getMargin();
+  // Moves the child's leaf in the cell's tree to the new shape's bounds.
+  cell.shape.updateChildTransform(s.cellChild, pose, false);
+  btVector3 lo, hi;
+  s.shape->getAabb(pose, lo, hi);
+  cell.shape.ChildShapeReplaced(lo, hi);
+  s.cellStep = owner.stepCount_;
+  cell.proxy.movedStep = owner.stepCount_;
+  dynamics->updateSingleAabb(&cell.object);
+  return true;
+}
+
 void PhysicsWorld::Impl::RemoveFromCell(Collider& c) {
   ColliderState& s = *c.state_;
   StaticCell& cell = *s.cell;

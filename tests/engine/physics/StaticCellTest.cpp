@@ -114,6 +114,13 @@ TEST_F(StaticCellTest, RemovedResizedAndMovedCollidersActAtOnce) {
   ASSERT_TRUE(Physics::Raycast(above, Vec3::down, hit, 10));
   EXPECT_EQ(hit.collider, ColliderOf(tiles[5]));
   EXPECT_NEAR(hit.point.y, 1, 1e-4f);
+  // What rests on a resized tile follows its new top, grown or shrunk back.
+  Rigidbody* onGrown = Ball(Top(tiles[5]) + Vector3(0, 1.4f, 0));
+  Step(30);
+  EXPECT_NEAR(onGrown->position().y, 1.4f, 0.02f);
+  tiles[5]->GetComponent<BoxCollider>()->SetSize(Vector3(2, 1, 2));
+  Step(60);
+  EXPECT_NEAR(onGrown->position().y, 0.4f, 0.02f);
 
   // A tile that moves after the first steps (a static lift) carries what rests on it.
   Rigidbody* rider = Ball(Top(tiles[10]) + Vector3(0, 0.4f, 0));
@@ -139,7 +146,7 @@ TEST_F(StaticCellTest, RemovedResizedAndMovedCollidersActAtOnce) {
   Body(tiles[0]);
   Step(30);
   EXPECT_LT(tiles[0]->transform()->position().y, -2.0f);
-  EXPECT_EQ(physics->colliderCount(), 18u);
+  EXPECT_EQ(physics->colliderCount(), 19u);  // the 16 tiles and three balls
 }
 
 TEST_F(StaticCellTest, ABodyTriggerSweptOverTheFloorEntersTheTilesItTouches) {
