@@ -98,6 +98,50 @@ TEST(PlayedStage, CrashRetryPauseResumeFinishAndBackToTheMenu) {
   if (!HasFailure()) std::filesystem::remove_all(dir);
 }
 
+// A fall off the course after a checkpoint, played with the keys: the
+// game-over screen says the car fell and that the retry starts at the
+// checkpoint, and "Try again" puts the car there. FallTest's road ends in an
+// open drop 25 m past its checkpoint (at z = 30).
+TEST(PlayedStage, AFallAfterACheckpointSaysSoAndTheRetryStartsThere) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (CTest runs it under xvfb-run)";
+  const auto dir = std::filesystem::temp_directory_path() / ("vexo-played-fall-" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  WindowGame game(dir);
+  ASSERT_TRUE(game.Start({"--scene", "FallTest", "--lang", "en"}));
+  ASSERT_TRUE(game.WaitFor("the car standing on the road", [](const nlohmann::json& s) {
+    return s.value("race", std::string()) == "Intro" && s.value("frame", 0) >= 30 && s.contains("car") &&
+           s["car"].value("grounded", false);
+  }));
+  game.KeyDown("Up");
+  ASSERT_TRUE(game.WaitFor("the fall", [](const nlohmann::json& s) { return s.value("falls", 0) == 1; }));
+  game.KeyUp("Up");
+  ASSERT_TRUE(game.WaitFor("the game-over screen", WindowGame::Settled("GameOverScreen/Play")));
+  auto text = [](const nlohmann::json& s, const std::string& path) {
+    for (const auto& t : s.value("texts", nlohmann::json::array())) {
+      const std::string at = t.value("path", std::string());
+      if (at.size() >= path.size() && at.compare(at.size() - path.size(), path.size(), path) == 0) return t.value("text", std::string());
+    }
+    return std::string();
+  };
+  ASSERT_TRUE(game.WaitFor("the fall message", [&](const nlohmann::json& s) {
+    return text(s, "GameOverScreen/Card/Title") == "Your car fell off the course!" &&
+           text(s, "GameOverScreen/Card/Sub") == "Try again goes back to the last checkpoint";
+  }));
+  ASSERT_TRUE(game.Screenshot("stage-fall"));
+  ASSERT_TRUE(game.Click("GameOverScreen/Play"));
+  ASSERT_TRUE(game.WaitFor("the car back at the checkpoint", [](const nlohmann::json& s) {
+    if (s.value("race", std::string()) != "Intro" || s.value("restarts", 0) != 1 || !s.contains("car")) return false;
+    const auto& p = s["car"]["position"];
+    return s["car"].value("grounded", false) && std::abs(p[0].get<double>()) < 0.5 &&
+           std::abs(p[2].get<double>() - 32) < 1.0;  // the checkpoint's spawn, 2 m past its line
+  }));
+  const nlohmann::json report = game.Finish();
+  ASSERT_TRUE(report.is_object()) << game.log();
+  EXPECT_EQ(report.value("falls", 0), 1) << game.log();
+  EXPECT_EQ(report.value("explosions", 0), 1) << game.log();
+  if (!HasFailure()) std::filesystem::remove_all(dir);
+}
+
 // Each stage screen drawn on a real GL context (offscreen, no X needed) in
 // Korean, reached by a recorded run: the driving page, the win screen while it
 // reveals, the game-over screen, the pause screen. (The played run above

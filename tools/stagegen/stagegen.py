@@ -24,7 +24,7 @@ sys.path.insert(0, HERE)
 from shapes import Ids, mesh, edge, cylinder_scale, r3, forward, sound  # noqa: E402,F401
 from decor import decor  # noqa: E402
 from elements import ElementPieces  # noqa: E402
-from stages import STAGES  # noqa: E402
+from stages import STAGES, TEST_STAGES  # noqa: E402
 import palette  # noqa: E402
 
 SURFACE_ASSET = {"snow": "surfaces/snow", "ice": "surfaces/ice", "blockice": "surfaces/block_ice", "bomb": "surfaces/bomb"}
@@ -424,7 +424,7 @@ def main():
     palette.write_materials()
     with open(os.path.join(ROOT, "assets/scenes/TestStage.json")) as f:
         template = json.load(f)
-    for stage in STAGES:
+    for stage in STAGES + TEST_STAGES:
         scene, course = build(stage, template)
         check_ids(scene)
         path = os.path.join(ROOT, "assets/scenes/%s.json" % stage["scene"])

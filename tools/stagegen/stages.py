@@ -136,3 +136,14 @@ STAGES = [
         ],
     },
 ]
+
+# Scenes for the tests, outside the catalogue. FallTest: a checkpoint, then the
+# road ends at an open drop (a car held on the throttle falls off after the
+# checkpoint), and a finish beyond it.
+TEST_STAGES = [
+    {
+        "scene": "FallTest", "seed": 99, "theme": SNOW_THEME, "width": 14,
+        "pieces": [("straight", 30), ("checkpoint",), ("straight", 25), ("gap", 40), ("straight", 20)],
+    },
+]
+

@@ -400,9 +400,10 @@ def game_over_screen():
                      color="#CFE0FF", cid=ad_text, r=rect(size=(460, 40)))
     ad_offer["children"] = [icon("Video", "video", SECONDARY, r=rect((0, 0.5), (-6, 0), (36, 36), pivot=(1, 0.5)))]
     body = card("Card", (600, 450), (0, 0), [
-        label("Title", "", "차가 부서졌어요!", "Your car blew up!", size=40, font=FONT_TITLE, cid=title_text,
+        # Both lines are the screen's to fill (what ended the run, where the retry starts).
+        label("Title", "", size=40, font=FONT_TITLE, cid=title_text,
               r=rect((0.5, 1), (0, -28), (560, 56), pivot=(0.5, 1))),
-        label("Sub", "", "마지막 체크포인트에서 다시 달려요", "Go again from the last checkpoint", size=22,
+        label("Sub", "", size=22,
               color=TEXT_MUTED, cid=retry_text, r=rect((0.5, 1), (0, -86), (560, 32), pivot=(0.5, 1))),
         obj("SpannerRow", [rect((0.5, 0.5), (0, 56), (360, 52)), image(PILL_DARK, "ui/pill", sliced=True)], [
             icon("Icon", "spanner", SPANNER, r=rect((0, 0.5), (8, 0), (44, 44), pivot=(0, 0.5))),
