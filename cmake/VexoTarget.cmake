@@ -6,6 +6,14 @@ set(VEXO_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wno-missing-field-initializ
 if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND VEXO_WARNINGS -Wno-subobject-linkage)
 endif()
+# g++ 12 optimizing warns about its own std::string copies (a memcpy "of
+# 2^63 bytes" inside char_traits.h, from plain string appends): shown, but
+# not turned into errors, so a Release build with VEXO_WERROR builds.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND VEXO_WARNINGS $<$<NOT:$<CONFIG:Debug>>:-Wno-error=restrict>
+                            $<$<NOT:$<CONFIG:Debug>>:-Wno-error=stringop-overflow>)
+endif()
 
 function(vexo_target_settings target)
   target_compile_options(${target} PRIVATE ${VEXO_WARNINGS})
