@@ -29,6 +29,7 @@ struct AppConfig {
   int width = 1280;
   int height = 720;
   bool fullscreen = false;
+  bool noAntiAliasing = false;  // draw the 3D picture without smoothing its edges (to measure what it costs)
   std::string windowTitle;  // the program's name (CommandLine sets it)
 };
 

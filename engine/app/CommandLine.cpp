@@ -100,6 +100,7 @@ ParseResult CommandLine::Parse(int argc, char** argv) const {
   app.add_option("--width", c.width, "window width")->check(CLI::Range(320, 7680));
   app.add_option("--height", c.height, "window height")->check(CLI::Range(240, 4320));
   app.add_flag("--fullscreen", c.fullscreen, "start in full screen");
+  app.add_flag("--no-anti-aliasing", c.noAntiAliasing, "draw the picture without smoothing its edges");
   for (const Options& add : options_) add(app);
   try {
     app.parse(argc, argv);

@@ -62,6 +62,7 @@ void InstallWindowMode(Runner& runner, World& world, const AppConfig& config) {
   options.inputFile = config.inputFile;
   options.recordFile = config.recordFile;
   options.fixedStep = config.fixedStep;
+  options.antiAliasing = !config.noAntiAliasing;
   options.title = config.windowTitle;
   if (config.headless && !config.screenshot.empty()) {
     Log::Warning("--screenshot needs a window (no GL with --headless); no screenshot will be written");

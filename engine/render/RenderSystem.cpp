@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/SdlInputSource.h"
+#include "engine/render/AntiAliasPass.h"
 #include "engine/render/GLRenderer.h"
 #include "engine/render/GLUtil.h"
 #include "engine/render/Light.h"
@@ -85,6 +86,7 @@ RenderSystem::RenderSystem(World& world, const RenderOptions& options) : world_(
   try {
     gl_ = std::make_unique<GLRenderer>();
   } catch (...) {
+    gl_.reset();
     SDL_GL_DeleteContext(context_);
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -103,6 +105,7 @@ RenderSystem::~RenderSystem() {
   if (screenBackend_) Screen::SetBackend(nullptr);
   if (context_) {
     SDL_GL_MakeCurrent(window_, context_);
+    antiAlias_.reset();
     gl_.reset();
     SDL_GL_DeleteContext(context_);
   }
@@ -181,11 +184,14 @@ void RenderSystem::Render() {
   if (!shadowView && !cameras.empty()) shadowView = cameras.back();
   gl_->PrepareFrame(world_, shadowView, w, h, stats_);
   gl_->ResetState(w, h);
+  if (options_.antiAliasing && !antiAlias_) antiAlias_ = std::make_unique<AntiAliasPass>();
+  const bool smoothed = options_.antiAliasing && antiAlias_->Begin(w, h);
   // Black under everything: outside the cameras' viewports (letterbox bars)
   // and when there is nothing to look through, rather than stale garbage.
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   for (Camera* cam : cameras) gl_->DrawCamera(world_, *cam, cam->pixelRect(), nullptr, true, true, stats_);
+  if (smoothed) antiAlias_->Resolve();
 
   gl_->ResetState(w, h);
   // Copy: a pass may add or remove passes.

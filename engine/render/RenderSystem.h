@@ -16,6 +16,8 @@ struct SDL_Window;
 
 namespace vexo {
 
+class AntiAliasPass;
+
 class Renderer;
 class GLRenderer;
 
@@ -31,6 +33,7 @@ struct RenderOptions {
   std::string inputFile;       // replay this recording instead of live input
   std::string recordFile;      // record the input of this run
   bool fixedStep = false;      // frames advance the game by 1/60 s, however long they take
+  bool antiAliasing = true;    // the cameras' picture is smoothed before the overlays are drawn
 };
 
 struct RenderStats {
@@ -58,6 +61,10 @@ class RenderSystem : public WorldSystem {
 
   void PollInput() override;
   void Render() override;
+
+  // Smoothing of the cameras' picture (on by default; from the next frame).
+  bool antiAliasing() const { return options_.antiAliasing; }
+  void SetAntiAliasing(bool on) { options_.antiAliasing = on; }
   void Shutdown() override;
 
   // Called after every camera, inside the same GL context, lowest order
@@ -102,6 +109,7 @@ class RenderSystem : public WorldSystem {
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
   std::unique_ptr<GLRenderer> gl_;
+  std::unique_ptr<AntiAliasPass> antiAlias_;
   struct Overlay {
     int token;
     int order;

@@ -118,5 +118,57 @@ TEST_F(RenderLookTest, SurfaceColourIsMaterialTimesVertexColoursTimesTexture) {
   for (const Case& c : cases) ExpectNear(AtWorld(c.at - Vector3(0, 0, 0.5f)), c.expected, c.name);
 }
 
+TEST_F(RenderLookTest, AntiAliasingBlendsAnEdgeAndLeavesFlatAreasAlone) {
+  RenderSettings::Get().fog = false;
+  cam->clearFlags = CameraClearFlags::SolidColor;
+  cam->backgroundColor = Color::white();
+  GameObject* go = GameObject::Create("tilted");
+  go->transform()->SetPosition({0, 0, 6});
+  go->transform()->SetEulerAngles({0, 0, 17});
+  go->AddComponent<MeshFilter>()->SetSharedMesh(Mesh::Box(Vector3(2)));
+  auto m = std::make_shared<Material>("Unlit");
+  m->SetColor(Color::black());
+  go->AddComponent<MeshRenderer>()->SetSharedMaterial(m);
+  for (bool on : {false, true}) {
+    render->SetAntiAliasing(on);
+    Draw();
+    int between = 0;
+    for (int y = height / 2 - 60; y < height / 2 + 60; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const float v = At(x, y).r;
+        if (v > 0.1f && v < 0.9f) ++between;
+      }
+    }
+    // The box's slanted sides cross 120 rows: smoothed, most rows get a blended pixel or more.
+    if (on) {
+      EXPECT_GT(between, 120) << "anti-aliased";
+    } else {
+      EXPECT_EQ(between, 0) << "without anti-aliasing only black and white";
+    }
+    ExpectNear(AtWorld({0, 0, 5}), Color::black(), "the box's middle", 0.02f);
+    ExpectNear(At(8, height / 2), Color::white(), "the background", 0.02f);
+  }
+}
+
+TEST_F(RenderLookTest, StripesAlternateAlongTheMeshEveryStripeLength) {
+  RenderSettings::Get().fog = false;
+  GameObject* go = GameObject::Create("kerb");
+  go->transform()->SetPosition({0, -1, 10});
+  go->transform()->SetLocalScale({1, 0.2f, 8});
+  go->AddComponent<MeshFilter>()->SetSharedMesh(Mesh::Box());
+  auto m = std::make_shared<Material>("Unlit");
+  m->SetColor({1, 0, 0, 1});
+  m->SetColor("_StripeColor", Color::white());
+  m->SetFloat("_StripeLength", 2);
+  go->AddComponent<MeshRenderer>()->SetSharedMaterial(m);
+  Draw();
+  // Bands of 2 m from the middle: [-4,-2) red, [-2,0) white, [0,2) red, [2,4) white.
+  const struct {
+    float z;
+    Color want;
+  } bands[] = {{-3, {1, 0, 0, 1}}, {-1, Color::white()}, {1, {1, 0, 0, 1}}, {3, Color::white()}};
+  for (const auto& b : bands) ExpectNear(AtWorld({0, -0.9f, 10 + b.z}), b.want, "band at " + std::to_string(b.z));
+}
+
 }  // namespace
 }  // namespace vexo
