@@ -1,11 +1,13 @@
 #include "game/car/NiboCarMobileInput.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "engine/assets/Prefab.h"
 #include "engine/input/Input.h"
 #include "engine/time/Time.h"
+#include "engine/ui/Canvas.h"
 #include "game/car/NiboCarController.h"
 #include "game/car/NiboCarVisuals.h"
 #include "game/car/SkillInputUI.h"
@@ -58,7 +60,8 @@ void NiboCarMobileInput::Reflect(FieldTable<NiboCarMobileInput>& t) {
       .Field("gasPedalTouchedSprite", &M::gasPedalTouchedSprite)
       .Field("steeringArrowTemplates", &M::steeringArrowTemplates)
       .Field("speedPanel", &M::speedPanel)
-      .Field("pauseKey", &M::pauseKey);
+      .Field("pauseKey", &M::pauseKey)
+      .Field("hideTouchControlsForKeys", &M::hideTouchControlsForKeys);
 }
 
 float NiboCarMobileInput::SignedAngle(Vector2 a, Vector2 b) {
@@ -118,8 +121,73 @@ void NiboCarMobileInput::PauseGame() {
   if (RaceHost* host = RaceHost::Current()) host->PauseRace();
 }
 
+void NiboCarMobileInput::ShowTouchControls(bool shown) {
+  touchControlsShown_ = shown;
+  // A group at alpha 0 draws nothing but still takes the raycasts that bring the controls back.
+  for (Transform* t : {static_cast<Transform*>(steeringWheelTouchArea.get()), static_cast<Transform*>(gasPedal.get()),
+                       arrowToPadel ? arrowToPadel->transform() : nullptr}) {
+    if (!t) continue;
+    CanvasGroup* group = t->gameObject()->GetComponent<CanvasGroup>();
+    if (!group) group = t->gameObject()->AddComponent<CanvasGroup>();
+    group->SetAlpha(shown ? 1.0f : 0.0f);
+  }
+}
+
+bool NiboCarMobileInput::KeyOrControllerPressed() {
+  bool pointer = Input::GetMouseButtonDown(0) || Input::GetMouseButtonDown(1) || Input::GetMouseButtonDown(2);
+  for (const Touch& touch : Input::touches()) pointer = pointer || touch.phase == TouchPhase::Began;
+  // anyKeyDown counts mouse buttons and touches too.
+  if (Input::anyKeyDown() && !pointer) return true;
+  for (int b = int(ControllerButton::A); b <= int(ControllerButton::DPadRight); ++b) {
+    if (Input::GetControllerButtonDown(ControllerButton(b))) return true;
+  }
+  // A stick pushed or a trigger pulled past half way (once: a held stick does not fight a touch).
+  float axis = 0;
+  for (ControllerAxis a : {ControllerAxis::LeftX, ControllerAxis::LeftY, ControllerAxis::TriggerLeft,
+                           ControllerAxis::TriggerRight}) {
+    axis = std::max(axis, std::abs(Input::GetControllerAxis(a)));
+  }
+  const bool pushed = axis > 0.5f && lastPadAxis_ <= 0.5f;
+  lastPadAxis_ = axis;
+  return pushed;
+}
+
+bool NiboCarMobileInput::PressOnTouchControls() {
+  GraphicRaycaster* caster = raycaster.get();
+  if (!caster) return false;
+  std::vector<Vector2> presses;
+  for (const Touch& touch : Input::touches()) {
+    if (touch.phase == TouchPhase::Began) presses.push_back(touch.position);
+  }
+  if (simulateTouchWithMouse && Input::GetMouseButtonDown(0)) {
+    const Vector3 m = Input::mousePosition();
+    presses.emplace_back(m.x, m.y);
+  }
+  for (const Vector2& point : presses) {
+    results.clear();
+    caster->Raycast(point, results);
+    for (const RaycastResult& hit : results) {
+      const Graphic* graphic = hit.graphic.get();
+      const RectTransform* element = graphic ? graphic->rectTransform() : nullptr;
+      if (element && (element == steeringWheelTouchArea.get() || element == gasPedal.get() ||
+                      element == skillPanel_1.get() || element == skillPanel_2.get())) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 void NiboCarMobileInput::Update() {
   if (playingAd) return;
+  const bool keys = KeyOrControllerPressed();  // every frame: it follows the stick
+  if (hideTouchControlsForKeys) {
+    if (touchControlsShown_ && keys) {
+      ShowTouchControls(false);
+    } else if (!touchControlsShown_ && PressOnTouchControls()) {
+      ShowTouchControls(true);
+    }
+  }
   RaceHost* host = RaceHost::Current();
   // A car page outside a stage (a test track) drives as if racing.
   const GameState state = host ? host->CurrentGameState() : GameState::Play;

@@ -4,6 +4,9 @@
 // wheel graphic always shows the car's heading, screen up being world +z);
 // holding the pedal gives full throttle; on a desktop the arrows or WASD do
 // the same. The first pedal (or up key) or skill touch of a run starts the race. Runs before the car controller (CarExecutionOrder).
+// A key or a controller hides the wheel, the pedal and its hint (the skill
+// buttons stay: they show the skills' cool-down and their keys); the next touch
+// or mouse press on the hidden controls shows them again and acts as usual.
 #include <memory>
 #include <vector>
 
@@ -52,6 +55,9 @@ class NiboCarMobileInput : public CanvasUI {
   void CastSkill_1(int index);
   void ResetSkillCooltime();
   void OpenAd() { playingAd = true; }
+  // Shows or hides the wheel, the pedal and the pedal's hint; hidden, they still take touches.
+  void ShowTouchControls(bool shown);
+  bool touchControlsShown() const { return touchControlsShown_; }
   void ClosedAd() { playingAd = false; }
 
   // Steering for a touch at `point` on the wheel's touch area `area`, for a
@@ -78,6 +84,7 @@ class NiboCarMobileInput : public CanvasUI {
   std::shared_ptr<const Prefab> steeringArrowTemplates;
   Ref<SpeedPanel> speedPanel;
   KeyCode pauseKey = KeyCode::T;
+  bool hideTouchControlsForKeys = true;
 
   // --- runtime
   Ref<NiboCarController> carController;
@@ -97,6 +104,10 @@ class NiboCarMobileInput : public CanvasUI {
 
  private:
   void PauseGame();
+  bool KeyOrControllerPressed();
+  bool PressOnTouchControls();
+  bool touchControlsShown_ = true;
+  float lastPadAxis_ = 0;
   EventToken adOpenToken_ = 0;
   EventToken adCloseToken_ = 0;
 };

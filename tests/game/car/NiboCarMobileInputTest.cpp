@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "engine/assets/Assets.h"
 #include "engine/assets/Prefab.h"
@@ -8,6 +9,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/UIModule.h"
 #include "engine/ui/UISystem.h"
 #include "game/car/NiboCarMobileInput.h"
@@ -240,6 +242,61 @@ TEST_F(DrivingPageTest, ArrowKeysDriveLikeThePedalAndTheWheelUntilTheRaceStops) 
   Frame();
   EXPECT_FLOAT_EQ(car.controller->getMotor(), 0);
   EXPECT_EQ(stage->startRaceCalls, 1);
+}
+
+TEST_F(DrivingPageTest, KeysOrAControllerHideTheWheelAndPedalUntilAPressOnThemBringsThemBack) {
+  stage->state = GameState::Play;
+  auto alpha = [](RectTransform* rt) {
+    const CanvasGroup* g = rt->gameObject()->GetComponent<CanvasGroup>();
+    return g ? g->alpha : 1.0f;
+  };
+  auto shown = [&] { return alpha(wheelArea) == 1 && alpha(pedal) == 1 && alpha(hint->rectTransform()) == 1; };
+  auto hidden = [&] { return alpha(wheelArea) == 0 && alpha(pedal) == 0 && alpha(hint->rectTransform()) == 0; };
+  ASSERT_TRUE(shown());
+  struct Case {
+    const char* what;
+    std::function<void()> press, release;
+  };
+  const Case cases[] = {
+      {"a key", [&] { input->Press(KeyCode::RightArrow); }, [&] { input->Release(KeyCode::RightArrow); }},
+      {"a controller button", [&] { input->SetControllerButton(ControllerButton::A, true); },
+       [&] { input->SetControllerButton(ControllerButton::A, false); }},
+      {"the stick", [&] { input->SetControllerAxis(ControllerAxis::LeftX, -0.9f); },
+       [&] { input->SetControllerAxis(ControllerAxis::LeftX, 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.press();
+    Frame();
+    EXPECT_TRUE(hidden());
+    EXPECT_EQ(alpha(skillButton), 1) << "the skill buttons stay";
+    c.release();
+    // Presses that are not on the controls leave them hidden.
+    input->SetTouch(1, Screen({0, 300}));
+    Frame();
+    input->LiftTouch(1);
+    input->SetMouse(Screen({0, 300}), 1);
+    Frame();
+    input->SetMouse(Screen({0, 300}), 0);
+    Frame();
+    EXPECT_TRUE(hidden());
+    // A finger on the hidden pedal brings the controls back and drives at once.
+    input->SetTouch(2, Screen({400, -150}));
+    Frame();
+    EXPECT_TRUE(shown());
+    EXPECT_FLOAT_EQ(car.controller->getMotor(), 1);
+    input->LiftTouch(2);
+    Frame();
+  }
+  // The mouse on the hidden wheel brings them back as well.
+  input->Press(KeyCode::W);
+  Frame();
+  input->Release(KeyCode::W);
+  EXPECT_TRUE(hidden());
+  input->SetMouse(OnWheel(30), 1);
+  Frame();
+  EXPECT_TRUE(shown());
+  EXPECT_GT(car.controller->getSteering(), 0);
 }
 
 TEST_F(DrivingPageTest, MouseActsAsATouch) {
