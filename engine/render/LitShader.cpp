@@ -49,7 +49,7 @@ void LitShader::Build(int v) {
                   u("uAmbient"),  u("uCameraPos"),     u("uFog"),      u("uFogColor"),      u("uShadowMap"),
                   u("uMainTex"),  u("uUseTex"),        u("uShadowOn"), u("uShadowStrength"), u("uFlat"),
                   u("uLit"),      u("uCutoff"),        u("uPremul"),   u("uNormalOffset"),  u("uStripeColor"),
-                  u("uStripeLength")};
+                  u("uStripeLength"), u("uRimColor")};
   programs_[v] = p;
 }
 
@@ -113,6 +113,9 @@ void LitShader::ApplyMaterial(const Material& m, GpuResources& gpu) {
   const Color stripe = stripeLength > 0 && m.HasProperty("_StripeColor") ? m.GetColor("_StripeColor") : Color(0, 0, 0, 0);
   glUniform4f(u.stripeColor, stripe.r, stripe.g, stripe.b, stripe.a);
   glUniform1f(u.stripeLength, stripeLength > 0 ? stripeLength : 1.0f);
+  // A rim light: "_RimColor", its alpha the strength.
+  const Color rim = m.HasProperty("_RimColor") ? m.GetColor("_RimColor") : Color(0, 0, 0, 0);
+  glUniform4f(u.rimColor, rim.r, rim.g, rim.b, rim.a);
 }
 
 }  // namespace vexo

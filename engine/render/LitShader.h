@@ -42,7 +42,7 @@ class LitShader {
  private:
   struct Uniforms {
     GLint viewProj, lightViewProj, color, lightDir, lightColor, ambient, cameraPos, fog, fogColor, shadowMap, mainTex,
-        useTex, shadowOn, shadowStrength, flat, lit, cutoff, premul, normalOffset, stripeColor, stripeLength;
+        useTex, shadowOn, shadowStrength, flat, lit, cutoff, premul, normalOffset, stripeColor, stripeLength, rimColor;
   };
   void Build(int variant);
   GLuint programs_[kVariants] = {};

@@ -1,5 +1,8 @@
 #include "game/car/NiboCarCamera.h"
 
+#include <cmath>
+
+#include "engine/debugdraw/ColliderDebugDraw.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
 #include "engine/time/Time.h"
@@ -43,6 +46,16 @@ void NiboCarCamera::SetFollowCar(NiboCarController* car) {
 
 void NiboCarCamera::SetFollowCar(RaceCar& car) {
   SetFollowCar(car.gameObject()->GetComponentInChildren<NiboCarController>(true));
+  explodeConn_ = ScopedConnection(car.OnExplode, car.OnExplode.Subscribe(this, [this] {
+    Shake(explosionShakeSeconds, explosionShakeMetres);
+  }));
+}
+
+void NiboCarCamera::Shake(float seconds, float metres) {
+  if (seconds <= 0 || metres <= 0) return;
+  shakeTime_ = shakeLeft_ = seconds;
+  shakeMetres_ = metres;
+  shakeClock_ = 0;
 }
 
 void NiboCarCamera::FocusFollow() {
@@ -56,6 +69,24 @@ void NiboCarCamera::FocusFollow() {
 }
 
 void NiboCarCamera::LateUpdate() {
+  // The shake rides on the followed place: last frame's offset comes off first.
+  if (shakeOffset_ != Vec3::zero) transform()->SetPosition(transform()->position() - shakeOffset_);
+  shakeOffset_ = Vec3::zero;
+  Follow();
+  if (shakeLeft_ <= 0) return;
+  const float dt = Time::deltaTime();
+  shakeLeft_ -= dt;
+  shakeClock_ += dt;
+  const ColliderDebugDraw* colliders = gameObject()->world()->GetSystem<ColliderDebugDraw>();
+  if (shakeLeft_ <= 0 || (colliders && colliders->visible())) return;
+  // Incommensurate sines rather than random numbers: the same run shakes the same way.
+  const float a = shakeMetres_ * (shakeLeft_ / shakeTime_);
+  const float t = shakeClock_ * 60.0f;
+  shakeOffset_ = Vector3(std::sin(t * 1.7f), std::sin(t * 2.3f + 1.0f) * 0.6f, std::sin(t * 1.9f + 2.0f)) * a;
+  transform()->SetPosition(transform()->position() + shakeOffset_);
+}
+
+void NiboCarCamera::Follow() {
   if (!followObject) return;
   NiboCarController* car = whatToFollow.get();
   if (!car) return;

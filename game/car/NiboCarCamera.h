@@ -35,12 +35,18 @@ class NiboCarCamera : public RaceCamera {
   void FocusFollow() override;
   // Stops following for three physics steps (a teleport of the car).
   void SkipFollowingForFrame();
+  // A short shake, fading out over `seconds`, up to `metres` off the camera's place.
+  // None while the collider view is shown (it would shake the wireframes off their bodies).
+  void Shake(float seconds, float metres);
+  Vector3 shakeOffset() const { return shakeOffset_; }
 
   // --- authored
   float topDownDistance = 50;
   Vector3 topDownAngle{60, 0, 0};
   Vector3 topDownOffset{0};
   float topDownInterpolation = 1;
+  float explosionShakeSeconds = 0.35f;
+  float explosionShakeMetres = 0.45f;
   Vector2 focusAreaSize{0};
   Vector2 lookAheadDistance{0};
 
@@ -55,7 +61,11 @@ class NiboCarCamera : public RaceCamera {
   Ref<NiboCarController> whatToFollow;
 
  private:
+  void Follow();
   Routine ResumeAfterThreeSteps();
+  ScopedConnection explodeConn_;
+  Vector3 shakeOffset_{0};
+  float shakeLeft_ = 0, shakeTime_ = 0, shakeMetres_ = 0, shakeClock_ = 0;
   Vector3 BackAxis() const;
   EventToken skipToken_ = 0;
   RoutineId skipRoutine_ = 0;

@@ -14,7 +14,8 @@ void NiboCarExplosiveBody::Reflect(FieldTable<NiboCarExplosiveBody>& t) {
       .Field("visuals", &E::visuals)
       .Field("partsContainer", &E::partsContainer)
       .Field("explosionForce", &E::explosionForce)
-      .Field("explosionTorque", &E::explosionTorque);
+      .Field("explosionTorque", &E::explosionTorque)
+      .Field("blastEffects", &E::blastEffects);
 }
 
 void NiboCarExplosiveBody::Start() { Prepare(); }
@@ -74,6 +75,12 @@ void NiboCarExplosiveBody::explode(bool fell) {
   }
   if (car) car->gameObject()->SetActive(false);
   BlowApart(carParts, explosionForce, explosionTorque);
+  for (const auto& effect : blastEffects) {
+    if (ParticleSystem* p = effect.get()) {
+      p->Clear();
+      p->Play();
+    }
+  }
   OnExplode.Invoke();
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Transform.h"
 #include "game/core/ExplosionParts.h"
@@ -47,6 +48,8 @@ class NiboCarExplosiveBody : public RaceCar {
   Ref<GameObject> partsContainer;
   float explosionForce = 30;
   float explosionTorque = 30;
+  // Played from the start where the car blew up: the flash, the fireball, the smoke.
+  std::vector<Ref<ParticleSystem>> blastEffects;
 
   // --- runtime
   std::vector<OriginalPosition> originalPositions;

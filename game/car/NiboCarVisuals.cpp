@@ -35,7 +35,8 @@ void NiboCarVisuals::Reflect(FieldTable<NiboCarVisuals>& t) {
       .Field("particlesInivisble", &V::particlesInivisble)
       .Field("rotationSmoothingOnGround", &V::rotationSmoothingOnGround)
       .Field("rotationSmoothingInAir", &V::rotationSmoothingInAir)
-      .Field("invisibleModeAlpha", &V::invisibleModeAlpha);
+      .Field("invisibleModeAlpha", &V::invisibleModeAlpha)
+      .Field("invisibleRimColor", &V::invisibleRimColor);
 }
 
 void NiboCarVisuals::initalize() {
@@ -136,6 +137,7 @@ void NiboCarVisuals::Update() {
         Color c = m->color();
         c.a = invisibleModeAlpha;
         m->SetColor(c);
+        m->SetColor("_RimColor", invisibleRimColor);
         Utility::SetupMaterialWithBlendMode(m, Utility::BlendMode::Transparent);
       }
     }
@@ -148,6 +150,7 @@ void NiboCarVisuals::Update() {
         Color c = m->color();
         c.a = 1;
         m->SetColor(c);
+        m->SetColor("_RimColor", Color(0, 0, 0, 0));
         Utility::SetupMaterialWithBlendMode(m, Utility::BlendMode::Opaque);
       }
     }

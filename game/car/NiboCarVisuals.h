@@ -56,6 +56,8 @@ class NiboCarVisuals : public Behaviour {
   float rotationSmoothingOnGround = 10;
   float rotationSmoothingInAir = 5;
   float invisibleModeAlpha = 0.3f;
+  // The outline the see-through car keeps, so the player still sees it on snow.
+  Color invisibleRimColor{0.62f, 0.36f, 1.0f, 1.0f};
 
   // --- runtime
   float wheelRotation = 0;

@@ -99,6 +99,7 @@ void Blink::OnCast() const {
   if (!car) return;
   const float lift = owner->transform()->position().y + 0.1f;
   Vector3 p = car->transform()->position();
+  const Vector3 from = p;
   Vector3 d = owner->vehicleContainer ? owner->vehicleContainer->forward() : car->transform()->forward();
 
   if (escapeCount < 1) {
@@ -131,11 +132,14 @@ void Blink::OnCast() const {
   }
   car->transform()->SetPosition(p);
 
+  // A flash where the car left and one where it comes out.
   if (blinkTemplate) {
-    GameObject* effect = Poolable::TryGetPoolable(blinkTemplate);
-    if (auto* particles = effect ? effect->GetComponent<ParticleSystem>() : nullptr) {
-      particles->transform()->SetPosition(p);
-      particles->Play();
+    for (const Vector3& at : {from, p}) {
+      GameObject* effect = Poolable::TryGetPoolable(blinkTemplate);
+      if (auto* particles = effect ? effect->GetComponent<ParticleSystem>() : nullptr) {
+        particles->transform()->SetPosition(at);
+        particles->Play();
+      }
     }
   }
 }

@@ -37,8 +37,13 @@ SHARED_MATERIALS = {
     "helmet_007": {"color": "#FFE14D"}, "crate": {"color": "#C98B4F"},
 }
 
-SNOW = ["#FFFFFF", "#DDEBFF"]
-SPARK = ["#FFF6C0", "#FFB020"]
+# Effects read on white snow as well as on dark road: saturated colours with
+# ordinary alpha (additive light vanishes on a light ground), and a darker edge
+# colour late in life so a puff keeps its outline.
+SPRAY = ["#E9F1FA", "#9FB4CC", "#6F84A0"]
+SPARK = ["#FFE14D", "#FF8A00", "#E0301E"]
+BOOST = ["#FFF27A", "#FF9F1C", "#FF3D6E", "#8A2BE2"]
+GHOST = ["#E7D9FF", "#A06BFF", "#5B2DD6"]
 
 
 def car_effects(ids, length, bike):
@@ -47,32 +52,54 @@ def car_effects(ids, length, bike):
     width = 0.5 if bike else 1.0
     return [
         node(ids, "SideFriction", [0, -1.6, 0], components=[particles(
-            ids, simulationSpace="World", shape="Sphere", shapeRadius=0.2, rateOverTime=60, startLifetime=[0.15, 0.35],
-            startSpeed=[3, 7], startSize=[0.12, 0.25], gravityModifier=1, startColorMin=SPARK[0], startColorMax=SPARK[1],
-            blend="Additive", **shrink(0))]),
+            ids, simulationSpace="World", shape="Sphere", shapeRadius=0.3, rateOverTime=120, startLifetime=[0.25, 0.5],
+            startSpeed=[4, 9], startSize=[0.35, 0.7], gravityModifier=1, startColorMin=SPARK[0], startColorMax=SPARK[1],
+            maxParticles=160, **fade(*SPARK), **shrink(0.2))]),
         node(ids, "SideCollision", [0, -1.2, 0], components=[particles(
-            ids, looping=False, duration=0.2, rateOverTime=0, bursts=[{"time": 0, "count": 18}], shape="Sphere",
-            shapeRadius=0.3, startLifetime=[0.2, 0.4], startSpeed=[4, 9], startSize=[0.15, 0.3], gravityModifier=1,
-            startColorMin=SPARK[0], startColorMax=SPARK[1], blend="Additive", **shrink(0))]),
+            ids, looping=False, duration=0.2, rateOverTime=0, bursts=[{"time": 0, "count": 30}], shape="Sphere",
+            shapeRadius=0.3, startLifetime=[0.25, 0.5], startSpeed=[5, 11], startSize=[0.4, 0.8], gravityModifier=1,
+            startColorMin=SPARK[0], startColorMax=SPARK[1], **fade(*SPARK), **shrink(0.2))]),
+        # A ring of spray thrown out flat where the car comes down.
         node(ids, "Landing", [0, -1.9, 0], euler=[-90, 0, 0], components=[particles(
-            ids, looping=False, duration=0.2, rateOverTime=0, bursts=[{"time": 0, "count": 24}], shape="Cone",
-            shapeAngle=80, shapeRadius=1.4, startLifetime=[0.4, 0.8], startSpeed=[1.5, 4], startSize=[0.4, 0.9],
-            gravityModifier=0.3, startColorMin=SNOW[0], startColorMax=SNOW[1], simulationSpace="World",
-            **fade(*SNOW), **grow(1.8))]),
-        # Snow thrown up behind the back wheels while the car slides.
+            ids, looping=False, duration=0.2, rateOverTime=0, bursts=[{"time": 0, "count": 36}], shape="Cone",
+            shapeAngle=85, shapeRadius=1.6, startLifetime=[0.45, 0.9], startSpeed=[3, 6], startSize=[0.5, 1.1],
+            gravityModifier=0.4, startColorMin=SPRAY[0], startColorMax=SPRAY[1], simulationSpace="World",
+            **fade(*SPRAY), **grow(2.0))]),
+        # Spray thrown up behind the back wheels while the car slides.
         node(ids, "Drifting", [0, -1.8, rear + 0.6], euler=[-25, 180, 0], components=[particles(
-            ids, simulationSpace="World", shape="Box", shapeBoxSize=[width * 2, 0.2, 0.4], rateOverTime=70,
-            startLifetime=[0.35, 0.7], startSpeed=[2, 5], startSize=[0.35, 0.8], gravityModifier=0.5,
-            startColorMin=SNOW[0], startColorMax=SNOW[1], maxParticles=200, **fade(*SNOW), **grow(1.6))]),
+            ids, simulationSpace="World", shape="Box", shapeBoxSize=[width * 2, 0.2, 0.4], rateOverTime=80,
+            startLifetime=[0.4, 0.8], startSpeed=[2, 5], startSize=[0.4, 0.9], gravityModifier=0.5,
+            startColorMin=SPRAY[0], startColorMax=SPRAY[1], maxParticles=220, **fade(*SPRAY), **grow(1.8))]),
+        # A long flame trail left in the world behind the car, hot yellow to magenta.
         node(ids, "Boost", [0, -1.2, rear], euler=[0, 180, 0], components=[particles(
-            ids, simulationSpace="World", shape="Cone", shapeAngle=12, shapeRadius=0.25, rateOverTime=90,
-            startLifetime=[0.15, 0.3], startSpeed=[6, 10], startSize=[0.4, 0.7], startColorMin="#FFFFFF",
-            startColorMax="#5FD3FF", blend="Additive", maxParticles=150, **fade("#FFFFFF", "#5FD3FF", "#2B59FF"),
-            **shrink(0.1))]),
+            ids, simulationSpace="World", shape="Cone", shapeAngle=10, shapeRadius=0.45, rateOverTime=160,
+            startLifetime=[0.45, 0.75], startSpeed=[3, 6], startSize=[1.1, 1.7], startColorMin=BOOST[0],
+            startColorMax=BOOST[1], maxParticles=260, **fade(*BOOST), **shrink(0.15))]),
         node(ids, "Invisible", [0, -0.8, 0], components=[particles(
-            ids, shape="Sphere", shapeRadius=1.8, rateOverTime=30, startLifetime=[0.5, 0.9], startSpeed=[0.2, 0.8],
-            startSize=[0.2, 0.4], gravityModifier=-0.2, startColorMin="#FFFFFF", startColorMax="#C9B6FF",
-            blend="Additive", **fade("#FFFFFF", "#C9B6FF"), **shrink(0))]),
+            ids, shape="Sphere", shapeRadius=1.8, rateOverTime=36, startLifetime=[0.5, 0.9], startSpeed=[0.2, 0.8],
+            startSize=[0.3, 0.5], gravityModifier=-0.2, startColorMin=GHOST[0], startColorMax=GHOST[1],
+            **fade(*GHOST), **shrink(0))]),
+    ]
+
+
+def explosion_blast(ids):
+    """What the car's explosion shows where it was: a short bright flash, a fireball
+    that rolls up and darkens into smoke, and dark smoke that hangs a moment."""
+    burst = dict(looping=False, rateOverTime=0, simulationSpace="World", shape="Sphere")
+    return [
+        node(ids, "Flash", [0, -1.0, 0], components=[particles(
+            ids, duration=0.1, bursts=[{"time": 0, "count": 5}], shapeRadius=0.2, startLifetime=[0.12, 0.2],
+            startSpeed=[0, 0.5], startSize=[7, 10], startColorMin="#FFF6A8", startColorMax="#FFD23F",
+            **fade("#FFFBE0", "#FFB020"), **grow(1.4), **burst)]),
+        node(ids, "Fireball", [0, -1.0, 0], components=[particles(
+            ids, duration=0.3, bursts=[{"time": 0, "count": 46}], shapeRadius=0.8, startLifetime=[0.5, 0.95],
+            startSpeed=[2.5, 7], startSize=[1.4, 2.6], gravityModifier=-0.35, startColorMin="#FFE14D",
+            startColorMax="#FF7A1A", maxParticles=80, **fade("#FFE14D", "#FF6A00", "#C0261B", "#3A2C2A"),
+            **grow(2.2), **burst)]),
+        node(ids, "BlastSmoke", [0, -0.6, 0], components=[particles(
+            ids, duration=0.4, bursts=[{"time": 0.1, "count": 22}], shapeRadius=1.0, startLifetime=[1.0, 1.8],
+            startSpeed=[0.8, 2.5], startSize=[1.8, 3.0], gravityModifier=-0.25, startColorMin="#5A524E",
+            startColorMax="#2E2A28", maxParticles=40, **fade("#5A524E", "#3A3634"), **grow(2.4), **burst)]),
     ]
 
 
@@ -141,7 +168,8 @@ def game_template(car_id, kind, stats):
     fire_point = node(ids, "FirePoint", [0, -1.0, 3.4])
     fx = car_effects(ids, 4.4, bike)
     container = node(ids, "Model", children=parts + [fire_point] + fx)
-    parts_root = node(ids, "Parts", children=explosion_parts(ids, car_id, parts, front + back))
+    blast = explosion_blast(ids)
+    parts_root = node(ids, "Parts", children=explosion_parts(ids, car_id, parts, front + back) + blast)
     fields = {"carController": ref(controller), "vehicleContainer": ref(container), "firePoint": ref(fire_point),
               "wheelsFront": [ref(w) for w in front], "wheelsBack": [ref(w) for w in back]}
     for field, o in zip(["particlesSideFriction", "particlesSideCollision", "particlesLanding", "particlesDrifting",
@@ -153,7 +181,8 @@ def game_template(car_id, kind, stats):
     root = {"id": root_id, "name": "Nibo" + car_id, "components": [
         {"type": "NiboBikeVisuals" if bike else "NiboCarVisuals", "id": visuals_id, "fields": fields},
         {"type": "NiboCarExplosiveBody", "id": explosive_id,
-         "fields": {"carController": ref(controller), "visuals": ref(container), "partsContainer": ref(parts_root)}}],
+         "fields": {"carController": ref(controller), "visuals": ref(container), "partsContainer": ref(parts_root),
+                    "blastEffects": [ref(b["components"][0]) for b in blast]}}],
         "children": [sphere, container, parts_root, engine(ids)]}
     return scene(root)
 

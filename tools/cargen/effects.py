@@ -81,10 +81,18 @@ def turret_shell():
 
 
 def blink_flash():
-    return timed_effect("BlinkFlash", 2, 1.0, lambda ids: particles(
-        ids, looping=False, duration=0.2, rateOverTime=0, bursts=[{"time": 0, "count": 36}], shape="Sphere",
-        shapeRadius=1.6, startLifetime=[0.3, 0.6], startSpeed=[0.5, 3], startSize=[0.3, 0.7], gravityModifier=-0.2,
-        startColorMin="#E6FBFF", startColorMax="#4FD8FF", blend="Additive", **fade("#FFFFFF", "#4FD8FF"), **shrink(0)))
+    # Played where the car leaves and where it comes out: a burst of saturated
+    # cyan to blue sparks (ordinary alpha, so it shows on snow) round a short bright core.
+    def emitter(ids):
+        return particles(
+            ids, looping=False, duration=0.2, rateOverTime=0, bursts=[{"time": 0, "count": 48}], shape="Sphere",
+            shapeRadius=1.4, startLifetime=[0.3, 0.6], startSpeed=[2, 6], startSize=[0.45, 0.9], gravityModifier=-0.2,
+            startColorMin="#7DF0FF", startColorMax="#1E90FF", **fade("#B8FAFF", "#1EA7FF", "#2B3BD6"), **shrink(0))
+    core = node(Ids(200), "Core", components=[particles(
+        Ids(300), looping=False, duration=0.1, rateOverTime=0, bursts=[{"time": 0, "count": 3}], shape="Sphere",
+        shapeRadius=0.2, startLifetime=[0.12, 0.18], startSpeed=[0, 0.2], startSize=[4, 5.5], playOnAwake=False,
+        startColorMin="#E8FDFF", startColorMax="#7DF0FF", **fade("#FFFFFF", "#3FC8FF"), **grow(1.3))])
+    return timed_effect("BlinkFlash", 4, 1.0, emitter, children=[core])
 
 
 PREFABS = {

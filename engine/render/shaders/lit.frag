@@ -7,6 +7,7 @@ in float vNdl;
 flat in float vNdlFlat;
 in float vFog;
 in float vAlong;
+in float vEdgeOn;
 uniform vec4 uColor;
 uniform sampler2D uMainTex;
 uniform sampler2DShadow uShadowMap;
@@ -22,6 +23,7 @@ uniform float uCutoff;
 uniform int uPremul;
 uniform vec4 uStripeColor;
 uniform float uStripeLength;
+uniform vec4 uRimColor;
 out vec4 fragColor;
 void main() {
   vec4 base = uColor * vColor;
@@ -51,6 +53,11 @@ void main() {
 #endif
     rgb = base.rgb * (uAmbient + uLightColor * (ndl * lit));
   }
+  // A rim in uRimColor where the surface turns away from the eye (alpha 0: none); it is
+  // opaque, so a see-through body keeps a bright outline.
+  float rim = uRimColor.a * smoothstep(0.3, 0.85, vEdgeOn);
+  rgb = mix(rgb, uRimColor.rgb, rim);
+  base.a = max(base.a, rim);
   rgb = mix(uFogColor, rgb, vFog);
   if (uPremul != 0) rgb *= base.a;
   fragColor = vec4(rgb, base.a);

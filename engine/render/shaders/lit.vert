@@ -24,6 +24,7 @@ out float vNdl;
 flat out float vNdlFlat;
 out float vFog;
 out float vAlong;
+out float vEdgeOn;
 void main() {
   mat4 M = mat4(iM0, iM1, iM2, iM3);
   vec4 wp = M * vec4(aPos, 1.0);
@@ -40,6 +41,8 @@ void main() {
   vec4 sp = uLightViewProj * vec4(wp.xyz + n * uNormalOffset, 1.0);
   vShadowPos = sp.xyz / sp.w * 0.5 + 0.5;
   float d = length(wp.xyz - uCameraPos);
+  // 1 where the surface is seen edge-on, 0 face-on (the rim light's weight).
+  vEdgeOn = 1.0 - abs(dot(n, normalize(uCameraPos - wp.xyz)));
   vFog = uFog.z > 0.5 ? clamp((uFog.y - d) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0) : 1.0;
   gl_Position = uViewProj * wp;
 }
