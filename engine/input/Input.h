@@ -48,6 +48,9 @@ int touchCount();
 Touch GetTouch(int index);
 const std::vector<Touch>& touches();
 bool touchSupported();
+// The last press came from a touch screen (before any: the platform is a touch device),
+// so prompts should say "touch" rather than "press a key".
+bool lastPressWasTouch();
 bool simulateMouseWithTouches();
 void SetSimulateMouseWithTouches(bool value);
 

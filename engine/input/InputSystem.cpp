@@ -86,6 +86,19 @@ void InputSystem::PollInput() {
   if (dt <= 0) dt = 1.0f / 60.0f;
   DeriveTouches(dt);
   UpdateAxes(dt);
+  // A touch wins over a mouse press in the same frame: touch screens also report their touches as the mouse.
+  const bool touchBegan =
+      std::any_of(touches_.begin(), touches_.end(),
+                  [](const Touch& t) { return t.phase == TouchPhase::Began && t.fingerId != kMouseFingerId; });
+  const bool otherPress = std::any_of(current_.keysHeld.begin(), current_.keysHeld.end(),
+                                      [this](KeyCode k) { return !previous_.Holds(k); }) ||
+                          (current_.mouseButtons & ~previous_.mouseButtons) ||
+                          (current_.controllerButtons & ~previous_.controllerButtons);
+  if (touchBegan) {
+    lastPressWasTouch_ = true;
+  } else if (otherPress) {
+    lastPressWasTouch_ = false;
+  }
 
   inputString_.clear();
   for (auto& t : current_.text) {
@@ -285,6 +298,7 @@ const std::vector<Touch>& touches() {
   return sys() ? sys()->touches() : none;
 }
 bool touchSupported() { return true; }
+bool lastPressWasTouch() { return sys() && sys()->lastPressWasTouch(); }
 bool simulateMouseWithTouches() { return g_simulateMouseWithTouches; }
 void SetSimulateMouseWithTouches(bool value) { g_simulateMouseWithTouches = value; }
 float GetAxis(const std::string& name) { return sys() ? sys()->GetAxis(name) : 0; }

@@ -39,6 +39,9 @@ class InputSystem : public WorldSystem {
   bool GetKeyUp(KeyCode key) const;
   bool anyKey() const { return !current_.keysHeld.empty() || current_.mouseButtons || !touches_.empty(); }
   bool anyKeyDown() const;
+  // Whether the player's last press was a touch rather than a key, a mouse button or a
+  // controller; before any press, whether the platform is a touch device.
+  bool lastPressWasTouch() const { return lastPressWasTouch_; }
   bool GetMouseButton(int button) const { return button >= 0 && button < 8 && (current_.mouseButtons >> button) & 1; }
   bool GetMouseButtonDown(int button) const;
   bool GetMouseButtonUp(int button) const;
@@ -60,6 +63,11 @@ class InputSystem : public WorldSystem {
   const InputFrame& rawFrame() const { return current_; }
 
  private:
+#if defined(__ANDROID__) || defined(__APPLE__) && defined(TARGET_OS_IPHONE) && TARGET_OS_IPHONE
+  bool lastPressWasTouch_ = true;
+#else
+  bool lastPressWasTouch_ = false;
+#endif
   struct AxisState {
     float value = 0;
   };

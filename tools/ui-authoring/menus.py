@@ -56,18 +56,26 @@ def backdrop(order=-10):
 def title_scene():
     reset_ids(1)
     prompt_group, block = IDS(), IDS()
+    key_prompt, touch_prompt = IDS(), IDS()
     title = canvas_root("TitleCanvas", children=[
-        obj("Car", [rect((0.5, 0.5), (0, 140), (150, 150)), image(ACTION, "ui/car", preserveAspect=True)]),
-        label("Logo", "VEXO", size=120, font=FONT_TITLE, r=rect((0.5, 0.5), (0, 20), (800, 140))),
-        label("Tagline", "", "얼음 위의 타임 어택", "Time attack on ice", size=30, color=TEXT_MUTED,
-              r=rect((0.5, 0.5), (0, -60), (800, 44))),
-        obj("Prompt", [rect((0.5, 0), (0, 110), (520, 70)), comp("CanvasGroup", prompt_group)], [
-            obj("Pill", [stretch(), image("#FFFFFF14", "ui/pill", sliced=True)]),
-            label("Text", "", "화면을 터치하여 시작", "Touch the screen to start", size=30, font=FONT_TITLE, r=stretch()),
+        # The painted snow road under an evening sky; the words sit in the dark sky, the prompt on the road.
+        obj("Scene", [stretch(), image("#FFFFFF", "ui/title_scene")]),
+        obj("Car", [rect((0.5, 0.5), (0, 200), (130, 130)), image(ACTION, "ui/car", preserveAspect=True)]),
+        label("Logo", "VEXO", size=120, font=FONT_TITLE, r=rect((0.5, 0.5), (0, 90), (800, 140))),
+        label("Tagline", "", "얼음 위의 타임 어택", "Time attack on ice", size=30, color="#DCE8F2",
+              r=rect((0.5, 0.5), (0, 12), (800, 44))),
+        obj("Prompt", [rect((0.5, 0), (0, 96), (560, 76)), comp("CanvasGroup", prompt_group)], [
+            obj("Pill", [stretch(), image("#101828F0", "ui/pill", sliced=True)]),
+            obj("Edge", [stretch(), image(ACTION, "ui/pill_outline", sliced=True)]),
+            dict(label("Text", "", "아무 키나 눌러 시작", "Press any key to start", size=32, font=FONT_TITLE,
+                       r=stretch()), id=key_prompt),
+            dict(label("TouchText", "", "화면을 터치하여 시작", "Touch the screen to start", size=32, font=FONT_TITLE,
+                       r=stretch()), id=touch_prompt, active=False),
         ], active=False),
         obj("Block", [stretch(), image("#00000000", raycast=True)], oid=block, active=False),
         label("Version", "v1.0", size=18, color=TEXT_MUTED, align="LowerRight", r=rect((1, 0), (-20, 14), (200, 30), pivot=(1, 0))),
-    ], components=[comp("TitleScreen", canvasGroup={"ref": prompt_group}, block={"ref": block})])
+    ], components=[comp("TitleScreen", canvasGroup={"ref": prompt_group}, block={"ref": block},
+                        keyPrompt={"ref": key_prompt}, touchPrompt={"ref": touch_prompt})])
     objects = [camera_with_letterbox(), backdrop(), *services(), *scene_loader(), title]
     write("scenes/Title", objects)
 

@@ -18,7 +18,9 @@ namespace vexo {
 void TitleScreen::Reflect(FieldTable<TitleScreen>& t) {
   t.Field("canvasGroup", &TitleScreen::canvasGroup)
       .Field("block", &TitleScreen::block)
-      .Field("promptDelay", &TitleScreen::promptDelay);
+      .Field("promptDelay", &TitleScreen::promptDelay)
+      .Field("keyPrompt", &TitleScreen::keyPrompt)
+      .Field("touchPrompt", &TitleScreen::touchPrompt);
 }
 
 const char* TitleScreen::NextScene() {
@@ -57,10 +59,11 @@ void TitleScreen::Update() {
     return;
   }
   if (!promptShown_ || leaving_) return;
-  // The prompt breathes so it reads as something to press.
+  // The prompt breathes so it reads as something to press, and never fades far.
   if (canvasGroup) {
-    canvasGroup->SetAlpha(0.55f + 0.45f * std::cos(Time::unscaledTime() * 3.0f));
+    canvasGroup->SetAlpha(0.85f + 0.15f * std::cos(Time::unscaledTime() * 3.0f));
   }
+  ShowPromptForDevice();
   bool tapped = Input::GetMouseButtonDown(0) || Input::anyKeyDown();
   for (const Touch& touch : Input::touches()) tapped = tapped || touch.phase == TouchPhase::Began;
   if (tapped) OnClickScreen();
@@ -70,6 +73,13 @@ void TitleScreen::DisplayTouchToScreen() {
   if (canvasGroup) canvasGroup->gameObject()->SetActive(true);
   if (block) block->SetActive(true);
   promptShown_ = true;
+  ShowPromptForDevice();
+}
+
+void TitleScreen::ShowPromptForDevice() {
+  const bool touch = Input::lastPressWasTouch();
+  if (keyPrompt && keyPrompt->activeSelf() == touch) keyPrompt->SetActive(!touch);
+  if (touchPrompt && touchPrompt->activeSelf() != touch) touchPrompt->SetActive(touch);
 }
 
 void TitleScreen::OnClickScreen() {

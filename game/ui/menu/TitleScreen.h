@@ -1,6 +1,7 @@
 #pragma once
 // The title: waits behind the loading screen for the save state and the
-// backend login, then shows the touch-to-start prompt (or, when the login
+// backend login, then shows the start prompt, worded for the device the player
+// uses ("press any key" or "touch the screen"; or, when the login
 // failed, a notice that ends the game). A tap opens the tutorial on a first
 // run and the main menu otherwise.
 #include "engine/scene/Reflect.h"
@@ -17,6 +18,8 @@ class TitleScreen : public Behaviour {
 
   void OnClickScreen();
   void DisplayTouchToScreen();
+  // Shows the prompt's words for the device of the player's last press.
+  void ShowPromptForDevice();
   void ExitGame();
   // The scene a tap opens now.
   static const char* NextScene();
@@ -26,6 +29,8 @@ class TitleScreen : public Behaviour {
   // --- authored
   Ref<CanvasGroup> canvasGroup;  // the touch-to-start prompt
   Ref<GameObject> block;         // the tap area, shown with the prompt
+  Ref<GameObject> keyPrompt;     // the prompt's words for a keyboard, mouse or controller
+  Ref<GameObject> touchPrompt;   // and for a touch screen
   float promptDelay = 0.5f;
   // --- runtime
   bool allCompleted = false;

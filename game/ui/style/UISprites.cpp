@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <tuple>
 
 #include "engine/scene/AssetDatabase.h"
 #include "game/ui/style/SpritePainter.h"
@@ -278,6 +279,62 @@ void PaintSparkle(Painter& p) {
   p.Fill(star, kWhite, 0.05f);
 }
 
+// The title's picture, made to be stretched over a 16:9 screen (x and y run
+// -1..1 across the screen): an evening sky over snow hills, a dark road with
+// red and white kerbs running from the bottom of the screen into the hills,
+// and pines either side. The logo sits in the sky, the prompt on the road.
+void PaintTitleScene(Painter& p) {
+  constexpr float horizon = -0.18f;
+  p.FillGradient([](V q) { return horizon - q.y; }, {0.55f, 0.66f, 0.84f, 1}, {0.10f, 0.19f, 0.42f, 1});
+  p.FillGradient([](V q) { return q.y - horizon; }, {0.93f, 0.95f, 0.97f, 1}, {0.80f, 0.87f, 0.93f, 1});
+  // Far hills (ellipses: the picture is stretched sideways).
+  for (auto [cx, r, shade] : {std::tuple{-0.7f, 0.45f, 0.84f}, {0.15f, 0.55f, 0.88f}, {0.85f, 0.4f, 0.82f}}) {
+    const float grey = shade;
+    p.Fill([cx, r](V q) { return glm::length(V((q.x - cx) * 0.55f, (q.y - horizon) * 2.2f)) - r * 0.55f; },
+           {grey - 0.04f, grey + 0.02f, grey + 0.07f, 1});
+  }
+  // The road: its centre swings as it climbs, its width shrinks with distance.
+  auto centre = [](float y) {
+    const float t = (y + 1) / (horizon + 1);  // 0 at the bottom, 1 at the horizon
+    return 0.08f * std::sin(t * 3.4f) + 0.02f;
+  };
+  auto half = [](float y) { return 0.46f * (1 - (y + 1) / (horizon + 1)) + 0.012f; };
+  auto road = [=](V q) {
+    if (q.y > horizon + 0.01f) return 1.0f;
+    return std::abs(q.x - centre(q.y)) - half(q.y);
+  };
+  // Kerbs: a band outside each edge, painted red, with white stripes that shorten with distance.
+  auto kerb = [=](V q) {
+    if (q.y > horizon) return 1.0f;
+    const float w = half(q.y);
+    return std::abs(std::abs(q.x - centre(q.y)) - w - w * 0.05f) - w * 0.05f;
+  };
+  auto stripe = [=](V q) {
+    const float depth = 1.0f / (q.y - horizon - 0.02f);  // grows towards the horizon
+    return std::sin(depth * 2.2f) * 0.2f;
+  };
+  p.Fill(kerb, {0.85f, 0.21f, 0.17f, 1});
+  p.Fill([=](V q) { return Intersect(kerb(q), stripe(q)); }, kWhite);
+  p.Fill(road, {0.24f, 0.30f, 0.38f, 1});
+  // A dashed centre line.
+  p.Fill([=](V q) {
+    if (q.y > horizon) return 1.0f;
+    return Intersect(std::abs(q.x - centre(q.y)) - half(q.y) * 0.02f, stripe(q) * 2.0f);
+  }, {1, 1, 1, 0.7f});
+  // Pines: dark triangles with a snow cap, narrow because the picture is stretched.
+  const struct {
+    float x, y, h;
+  } pines[] = {{-0.92f, -0.55f, 0.5f}, {-0.78f, -0.35f, 0.36f}, {-0.62f, -0.22f, 0.22f}, {0.7f, -0.3f, 0.3f},
+               {0.86f, -0.62f, 0.55f}, {0.55f, -0.2f, 0.2f},   {-0.45f, -0.17f, 0.12f}};
+  for (const auto& t : pines) {
+    const float w = t.h * 0.22f;
+    std::vector<V> tree{{t.x - w, t.y}, {t.x + w, t.y}, {t.x, t.y + t.h}};
+    p.Fill([tree](V q) { return Polygon(q, tree); }, {0.16f, 0.36f, 0.29f, 1});
+    std::vector<V> cap{{t.x - w * 0.33f, t.y + t.h * 0.67f}, {t.x + w * 0.33f, t.y + t.h * 0.67f}, {t.x, t.y + t.h}};
+    p.Fill([cap](V q) { return Polygon(q, cap); }, {0.93f, 0.96f, 1, 1});
+  }
+}
+
 // Rising light behind a page: bottom clear, top white.
 void PaintVerticalFade(Painter& p) {
   p.FillGradient([](V) { return -1.0f; }, Grey(1, 0), Grey(1, 1));
@@ -297,6 +354,7 @@ const std::map<std::string, Recipe>& Recipes() {
     r["ui/glow"] = {128, 0, 2, PaintGlow};
     r["ui/sparkle"] = {64, 0, 2, PaintSparkle};
     r["ui/fade_vertical"] = {8, 0, 1, PaintVerticalFade};
+    r["ui/title_scene"] = {256, 0, 1, PaintTitleScene};
     auto icon = [&r](const std::string& name, std::function<void(Painter&)> paint) {
       r["ui/" + name] = {128, 0, 2, std::move(paint)};
     };

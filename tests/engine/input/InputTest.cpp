@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
@@ -115,6 +116,58 @@ TEST_F(InputFixture, MouseCountsAsATouchOnlyWhenAsked) {
   ASSERT_EQ(Input::touchCount(), 1);
   EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
   Input::SetSimulateMouseWithTouches(false);
+}
+
+TEST_F(InputFixture, TheLastPressSaysWhetherThePlayerUsesATouchScreen) {
+  EXPECT_FALSE(Input::lastPressWasTouch()) << "a desktop starts with the keyboard";
+  struct Step {
+    const char* what;
+    std::function<void()> press, release;
+    bool touch;
+  };
+  const Step steps[] = {
+      {"a finger", [&] { script->SetTouch(1, {100, 100}); }, [&] { script->LiftTouch(1); }, true},
+      {"a key", [&] { script->Press(KeyCode::Space); }, [&] { script->Release(KeyCode::Space); }, false},
+      // Touch screens report their touches as the mouse too: the touch decides.
+      {"a finger and its mouse press",
+       [&] {
+         script->SetTouch(2, {50, 50});
+         script->SetMouse({50, 50}, 1);
+       },
+       [&] {
+         script->LiftTouch(2);
+         script->SetMouse({50, 50}, 0);
+       },
+       true},
+      {"the mouse, also when it stands in for a touch",
+       [&] {
+         Input::SetSimulateMouseWithTouches(true);
+         script->SetMouse({10, 10}, 1);
+       },
+       [&] {
+         script->SetMouse({10, 10}, 0);
+         Input::SetSimulateMouseWithTouches(false);
+       },
+       false},
+      {"a controller button", [&] { script->SetControllerButton(ControllerButton::A, true); },
+       [&] { script->SetControllerButton(ControllerButton::A, false); }, false},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    if (s.touch == Input::lastPressWasTouch()) {  // start from the other answer
+      s.touch ? script->Press(KeyCode::Z) : script->SetTouch(9, {1, 1});
+      Frame();
+      s.touch ? script->Release(KeyCode::Z) : script->LiftTouch(9);
+      Frame();
+    }
+    s.press();
+    Frame();
+    EXPECT_EQ(Input::lastPressWasTouch(), s.touch);
+    s.release();
+    Frame();
+    Frame();
+    EXPECT_EQ(Input::lastPressWasTouch(), s.touch) << "letting go changes nothing";
+  }
 }
 
 TEST_F(InputFixture, AxesAreSmoothedRawAxesAreNot) {
