@@ -24,6 +24,7 @@ void TeleportFloor::OnTriggerEnter(Collider& other) {
   if (!mSwitch || !targetTransform) return;
   const Vector3 arrival = targetTransform->position();
   GameObject* entering = other.gameObject();
+  const Vector3 departure = entering->transform()->position();
   entering->transform()->SetPosition(arrival);
   if (initalizeVelocity) {
     if (auto* car = entering->GetComponent<RaceCarMotion>()) car->clearVelocity();
@@ -31,13 +32,17 @@ void TeleportFloor::OnTriggerEnter(Collider& other) {
 
   // Without its effect the portal still moves, counts and tells the camera
   // to cut; only the effect and its sound are missing.
-  GameObject* blink = blinkEffect ? Poolable::TryGetPoolable(blinkEffect) : nullptr;
-  if (blink) {
-    if (auto* particles = blink->GetComponentInChildren<ParticleSystem>()) {
-      particles->transform()->SetPosition(arrival);
+  // A flash where the car went in and one where it comes out.
+  GameObject* blink = nullptr;
+  for (const Vector3& at : {departure, arrival}) {
+    GameObject* effect = blinkEffect ? Poolable::TryGetPoolable(blinkEffect) : nullptr;
+    if (!effect) continue;
+    blink = effect;
+    if (auto* particles = effect->GetComponentInChildren<ParticleSystem>()) {
+      particles->transform()->SetPosition(at);
       particles->Play();
     } else {
-      blink->transform()->SetPosition(arrival);
+      effect->transform()->SetPosition(at);
     }
   }
   RaceCamera::skipFollowing().Invoke();

@@ -442,14 +442,20 @@ TEST_F(TeleportTest, MovesTheCarPlaysTheBlinkAndClosesAfterItsUses) {
     EXPECT_EQ(ColliderOf(p.floor)->enabled(), !closed);
     EXPECT_EQ(p.portalEffect->isEmitting(), !closed);
 
-    // The blink came from the pool and plays at the arrival point.
+    // Two blinks a jump came from the pool: one where the car went in, one at the arrival point.
     auto* pool = PoolManager::instance.get();
     ASSERT_TRUE(pool);
     std::vector<ParticleSystem*> blinks;
     for (ParticleSystem* ps : pool->GetComponentsInChildren<ParticleSystem>()) blinks.push_back(ps);
-    ASSERT_EQ(blinks.size(), size_t(c.uses));
-    EXPECT_TRUE(blinks[0]->isPlaying());
-    EXPECT_LT(Vec3::Distance(blinks[0]->transform()->position(), {50, 2, 50}), 1e-3f);
+    ASSERT_EQ(blinks.size(), size_t(2 * c.uses));
+    int atEntry = 0, atExit = 0;
+    for (ParticleSystem* b : {blinks[0], blinks[1]}) {
+      EXPECT_TRUE(b->isPlaying());
+      atEntry += Vec3::Distance(b->transform()->position(), {0, 2, 0}) < 1.0f;
+      atExit += Vec3::Distance(b->transform()->position(), {50, 2, 50}) < 1e-3f;
+    }
+    EXPECT_EQ(atEntry, 1);
+    EXPECT_EQ(atExit, 1);
 
     respawner->Respawn();
     EXPECT_TRUE(ColliderOf(p.floor)->enabled());
