@@ -51,6 +51,13 @@ CommandLine GameCommandLine(GameOptions& options) {
     app.add_option("--backend", options.backend, "leaderboard service: local or a URL");
     app.add_flag("--list-stages", options.listStages, "print the stage catalogue's scene names, one per line");
     app.add_option("--car", options.car, "drive catalogue car ID on this run (the saved choice is kept)");
+    app.add_option("--replay", options.replay, "drive a run recording's stage with it and report its lap");
+  });
+  commandLine.AddCheck([&options](const AppConfig& config) -> std::string {
+    if (options.replay.empty()) return "";
+    if (options.autopilot) return "--replay drives the car itself: it cannot be used with --autopilot";
+    if (!config.inputFile.empty()) return "--replay drives the car itself: it cannot be used with --input";
+    return "";
   });
   commandLine.AddCheck([&options](const AppConfig&) -> std::string {
     const std::string& backend = options.backend;

@@ -12,6 +12,7 @@ struct GameOptions {
   std::string backend = "local";  // the leaderboard service: local, or an http(s) URL
   bool listStages = false;        // print the stage catalogue's scene names and end
   std::string car;                // the catalogue car to drive on this run (not saved); empty: the saved choice
+  std::string replay;             // drive a run recording's stage with it
 };
 
 // What is wrong with `url` as the leaderboard service's address (http or

@@ -45,6 +45,7 @@
 #include "app/MenuSetup.h"
 #include "app/MinimapShot.h"
 #include "game/ui/menu/MainMenu.h"
+#include "app/RunRecordingSetup.h"
 #include "app/RunState.h"
 #include "engine/scene/Reflect.h"
 #include "engine/storage/DeviceIdentifier.h"
@@ -191,12 +192,12 @@ bool EverySaveWritten() {
 
 int FinishGame(int exitCode) {
   if (BackgroundStart().valid()) BackgroundStart().wait();
-  if (!PlayerPrefs::IsOpen()) return exitCode;
+  if (!PlayerPrefs::IsOpen()) return ReplayExitCode(exitCode);
   // The last saves of the run are on disk before the process ends.
   const bool saved = EverySaveWritten();
   PlayerPrefs::Store().TakeWriteFailure();  // logs a failure nobody reported yet
   PlayerPrefs::Close();
-  return exitCode == 0 && !saved ? 1 : exitCode;
+  return ReplayExitCode(exitCode == 0 && !saved ? 1 : exitCode);
 }
 
 
@@ -283,6 +284,7 @@ int SetUpGame(Runner& runner, const GameServices& services, const GameOptions& o
   runner.AddReportFinisher([](nlohmann::json& report) { report["saveFailed"] = !EverySaveWritten(); });
   if (!config.stateFile.empty()) AddGameRunState(runner);
   runner.SetSceneStarter(&SceneManager::LoadSceneNow);
+  if (int code = UseRunRecorder(runner, options.replay); code >= 0) return code;
   if (!config.minimap.empty()) UseMinimapShot(runner);
   return -1;
 }

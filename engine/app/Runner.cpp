@@ -155,6 +155,7 @@ int Runner::Run() {
     if (config_.seconds && world_->time().time >= *config_.seconds - 1e-9) break;
     double dt = frameSeconds;
     if (!config_.headless && pacer_) dt = pacer_();
+    if (frameFilter_) dt = frameFilter_(dt);
     currentFrame = frames;
     if (logFrames) frameTimes.BeginFrame(world_->activeScene());
     world_->RunFrame(dt);

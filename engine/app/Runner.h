@@ -25,6 +25,11 @@ class Runner {
   // Paces the window loop: returns the real seconds the frame took (and
   // presents/waits for vsync); headless runs do not use it.
   using FramePacer = std::function<double()>;
+  // Sees every frame's time step (paced in a window, the fixed step headless)
+  // before the world runs the frame, and returns the step to use: how a
+  // recording keeps frame times a replay can reproduce, and how a replay
+  // hands them back.
+  using FrameTimeFilter = std::function<double(double seconds)>;
 
   explicit Runner(AppConfig config);
   ~Runner();
@@ -32,6 +37,7 @@ class Runner {
   void AddInstaller(Installer installer) { installers_.push_back(std::move(installer)); }
   void SetSceneStarter(SceneStarter starter) { starter_ = std::move(starter); }
   void SetFramePacer(FramePacer pacer) { pacer_ = std::move(pacer); }
+  void SetFrameTimeFilter(FrameTimeFilter filter) { frameFilter_ = std::move(filter); }
   // Borrowed: `source` must outlive Run().
   void AddSummarySource(const RunSummarySource& source) { summarySources_.push_back(&source); }
   // Adds fields to the state written after every frame (--state-file), after
@@ -66,6 +72,7 @@ class Runner {
   std::vector<Installer> installers_;
   SceneStarter starter_;
   FramePacer pacer_;
+  FrameTimeFilter frameFilter_;
   std::vector<const RunSummarySource*> summarySources_;
   std::vector<StateWriter> stateWriters_;
   std::vector<ReportFinisher> reportFinishers_;

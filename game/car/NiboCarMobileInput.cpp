@@ -11,6 +11,7 @@
 #include "game/car/NiboCarController.h"
 #include "game/car/NiboCarVisuals.h"
 #include "game/car/SkillInputUI.h"
+#include "game/race/RaceDriver.h"
 #include "game/car/SpeedPanel.h"
 #include "game/race/AdvertSignals.h"
 #include "game/race/RaceHost.h"
@@ -193,7 +194,12 @@ void NiboCarMobileInput::Update() {
   const GameState state = host ? host->CurrentGameState() : GameState::Play;
   NiboCarController* car = carController.get();
 
-  if (Input::GetKeyDown(KeyCode::Escape) || Input::GetKeyDown(pauseKey)) {
+  // A replay drives alone: no device reaches the car, nor pauses the race.
+  RaceDriverTap* tap = RaceDriverTap::Current();
+  const bool replaying = tap && tap->Replaying();
+  if (replaying) {
+    // nothing from the devices
+  } else if (Input::GetKeyDown(KeyCode::Escape) || Input::GetKeyDown(pauseKey)) {
     if (RaceDialogs& dialogs = RaceServices::Dialogs(); dialogs.IsPopupShown()) {
       dialogs.HidePopup();
     } else if (state == GameState::Intro || state == GameState::Play) {
@@ -223,8 +229,10 @@ void NiboCarMobileInput::Update() {
   }
   if (steeringWheel) steeringWheel->SetLocalRotation(Quat::Euler(0, 0, SignedAngle(Vector2(0, 1), heading)));
 
-  for (const Touch& touch : Input::touches()) pointers.push_back(touch.position);
-  if (simulateTouchWithMouse && Input::GetMouseButton(0)) {
+  if (!replaying) {
+    for (const Touch& touch : Input::touches()) pointers.push_back(touch.position);
+  }
+  if (!replaying && simulateTouchWithMouse && Input::GetMouseButton(0)) {
     const Vector3 m = Input::mousePosition();
     pointers.emplace_back(m.x, m.y);
   }
@@ -259,21 +267,34 @@ void NiboCarMobileInput::Update() {
   // a little and a held key reaches full lock within a third of a second.
   // Down/S and the brake trigger give throttle -1: the controller brakes, then
   // reverses, which is how a car pinned against a wall gets free.
-  const float keyVertical = Input::GetAxisRaw("Vertical");
+  const float keyVertical = replaying ? 0.0f : Input::GetAxisRaw("Vertical");
   const float keyThrottle = keyVertical > 0 ? 1.0f : keyVertical < 0 ? -1.0f : 0.0f;
-  const float keySteering = Mathf::Clamp(Input::GetAxis("Horizontal"), -1, 1);
+  const float keySteering = replaying ? 0.0f : Mathf::Clamp(Input::GetAxis("Horizontal"), -1, 1);
   if (keyThrottle != 0) pedalTouched = true;
   // Q and E stand for the two skill buttons on a desktop.
-  if (Input::GetKey(KeyCode::Q)) skill1Touched = true;
-  if (Input::GetKey(KeyCode::E)) skill2Touched = true;
+  if (!replaying && Input::GetKey(KeyCode::Q)) skill1Touched = true;
+  if (!replaying && Input::GetKey(KeyCode::E)) skill2Touched = true;
+
+  // What the car gets this frame, seen (and rounded) by the run recorder, or
+  // given by a replay.
+  RaceDriverFrame drive;
+  drive.steering = wheelTouched ? steering : keySteering;
+  drive.pedal = pedalTouched;
+  drive.throttle = pedalTouched ? (keyThrottle < 0 && !pedalOnScreen ? -1.0f : 1.0f) : 0.0f;
+  drive.skill1 = skill1Touched;
+  drive.skill2 = skill2Touched;
+  if (tap) tap->Tap(drive);
+  pedalTouched = drive.pedal;
+  skill1Touched = drive.skill1;
+  skill2Touched = drive.skill2;
 
   if (wheelTouched) {
     if (steeringWheelImage) steeringWheelImage->SetSprite(steeringWheelTouchedSprite);
-    if (car) car->setSteering(steering);
-  } else if (keySteering != 0) {
-    if (car) car->setSteering(keySteering);
+    if (car) car->setSteering(drive.steering);
+  } else if (drive.steering != 0) {
+    if (car) car->setSteering(drive.steering);
     // The arrow shows a key's turn as the touch on the wheel that would give it.
-    if (steeringArrow && steeringWheelMultiplier > 0) steeringArrow->RotateArrow(keySteering * 90 / steeringWheelMultiplier);
+    if (steeringArrow && steeringWheelMultiplier > 0) steeringArrow->RotateArrow(drive.steering * 90 / steeringWheelMultiplier);
   } else {
     if (steeringWheelImage) steeringWheelImage->SetSprite(steeringWheelIdleSprite);
     if (car) car->setSteering(0);
@@ -287,7 +308,7 @@ void NiboCarMobileInput::Update() {
       stopTimer = false;
     }
     // The on-screen pedal is full throttle; only the keys reverse.
-    if (car) car->setMotor(keyThrottle < 0 && !pedalOnScreen ? -1.0f : 1.0f);
+    if (car) car->setMotor(drive.throttle);
     if (gasPedalImage) gasPedalImage->SetSprite(gasPedalTouchedSprite);
   } else {
     if (gasPedalImage) gasPedalImage->SetSprite(gasPedalIdleSprite);

@@ -1,13 +1,18 @@
 #include "game/race/RaceHost.h"
 
 #include "engine/core/Ref.h"
+#include "game/race/RaceDriver.h"
 
 namespace vexo {
 
 namespace {
 Ref<Component> gOwner;
 RaceHost* gHost = nullptr;
+RaceDriverTap* gDriverTap = nullptr;
 }  // namespace
+
+void RaceDriverTap::Install(RaceDriverTap* tap) { gDriverTap = tap; }
+RaceDriverTap* RaceDriverTap::Current() { return gDriverTap; }
 
 void RaceHost::Register(Component* owner, RaceHost* host) {
   gOwner.Reset(owner);

@@ -29,7 +29,17 @@ struct RunFrame {
   bool operator==(const RunFrame&) const = default;
 };
 
-enum RunButton : std::uint8_t { kRunSkill1 = 1, kRunSkill2 = 2, kRunStart = 4 };
+// Held: the skills and the pedal; kRunDriving: the driving page took input in
+// the frame; kRunRetry and kRunRestart: the race went back to its last
+// checkpoint (after an explosion) or to its start line in the frame.
+enum RunButton : std::uint8_t {
+  kRunSkill1 = 1,
+  kRunSkill2 = 2,
+  kRunPedal = 4,
+  kRunDriving = 8,
+  kRunRetry = 16,
+  kRunRestart = 32,
+};
 
 inline constexpr double kRunTicksPerSecond = 7680;
 std::int16_t QuantizeRunAxis(float value);  // clamps to -1..1

@@ -5,9 +5,11 @@
 #include "engine/assets/Prefab.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/World.h"
 #include "engine/time/Time.h"
 #include "game/data/GameManager.h"
 #include "game/race/RaceSummary.h"
+#include "game/stage/RunRecorder.h"
 #include "game/stage/SavePointManager.h"
 #include "game/wallet/Spanner.h"
 #include "game/stage/Timer.h"
@@ -61,6 +63,7 @@ void LevelManager::Awake() {
 }
 
 void LevelManager::OnDestroy() {
+  RunRecorder::Instance().EndStage();
   RaceHost::Unregister(this);
   Singleton<LevelManager>::OnDestroy();
 }
@@ -73,6 +76,8 @@ void LevelManager::FirstFrame() {
   if (!testMode && saveManager) {
     if (const StageSaveState* save = gm.GetLevelSaveForCurrentScene()) saveManager->InitalizeBlueCube(*save);
   }
+  // A replay drives the car its recording was driven with.
+  if (const RunRecording* replay = RunRecorder::Instance().ReplayRun()) gm.SetSelectCar(replay->car, false);
   if (!PlaceSelectedCar(gm)) return;
 
   if (timer) {
@@ -109,6 +114,10 @@ bool LevelManager::PlaceSelectedCar(GameManager& gm) {
   explodeConn_ = ScopedConnection(car->OnExplode, car->OnExplode.Subscribe(this, [this] { ExplodeCar(); }));
   engineAudio = carObject->GetComponentInChildren<RaceEngineAudio>(true);
   LazyLoad(*carData);
+  if (World* world = World::Current(); world && world->activeScene()) {
+    RunRecorder::Instance().BeginStage(world->activeScene()->name(), carData->id, prefab->path(), car->FollowTarget(),
+                                       [this] { return timer ? timer->currentTime : 0.0f; });
+  }
   return true;
 }
 
@@ -149,11 +158,13 @@ void LevelManager::StartRace() {
     bgmPlayer->FadeInBgm(!restart);
   }
   restart = true;
+  RunRecorder::Instance().RaceStarted();
 }
 
 void LevelManager::FinishRace() {
   if (bgmPlayer) bgmPlayer->FadeOutBgm();
   if (Timer* clock = RunningClock()) clock->StopTimer();
+  RunRecorder::Instance().Finished(timer ? timer->currentTime : 0.0f);
   if (timer) timer->CanvasEnabled(false);
   if (mobileInput) mobileInput->FinishRace();
 
@@ -241,7 +252,10 @@ Routine LevelManager::DisplayGameOverScreen() {
   gameOverScreen->DisplayScreen();
 }
 
-void LevelManager::RestartGame() { StartRoutine(LazyRestart()); }
+void LevelManager::RestartGame() {
+  RunRecorder::Instance().RetriedAtCheckpoint();
+  StartRoutine(LazyRestart());
+}
 
 Routine LevelManager::LazyRestart() {
   co_await PutCarBack();

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "engine/tween/Tween.h"
 #include "game/data/VexoData.h"
+#include "game/stage/RunRecorder.h"
 
 namespace vexo {
 
@@ -113,7 +115,17 @@ void Timer::StopTimer() {
 }
 
 void Timer::ShowLapTime() {
-  if (displayLapTime) displayLapTime->DisplayTime(GetTimeString(currentTime));
+  const std::optional<float> delta = RunRecorder::Instance().Split(currentTime);
+  if (displayLapTime) displayLapTime->DisplayTime(GetTimeString(currentTime), delta);
+}
+
+std::string DisplayLapTime::DeltaText(float delta) {
+  // Ahead in green, behind in red; a true minus sign, and "+0.00" for a tie.
+  const int hundredths = int(std::lround(std::fabs(delta) * 100));
+  char text[64];
+  std::snprintf(text, sizeof text, "<color=%s>%s%d.%02d</color>", delta < 0 && hundredths > 0 ? "#37D67A" : "#FF5A4E",
+                delta < 0 && hundredths > 0 ? "\u2212" : "+", hundredths / 100, hundredths % 100);
+  return text;
 }
 
 void Timer::SetTimeLimits(const std::vector<float>& limits) {
@@ -145,8 +157,8 @@ void DisplayLapTime::SetAlpha(float a) {
   }
 }
 
-void DisplayLapTime::DisplayTime(const std::string& time) {
-  lapTime = time;
+void DisplayLapTime::DisplayTime(const std::string& time, std::optional<float> bestDelta) {
+  lapTime = bestDelta ? time + "  " + DeltaText(*bestDelta) : time;
   StartRoutine(Show());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The race clock: lap time on scaled game time, the time text and score, the
 // crown grade against the stage's thresholds, and the split-time banner.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,12 @@ class DisplayLapTime : public Behaviour {
  public:
   static void Reflect(FieldTable<DisplayLapTime>& t);
 
-  // Fades the banner in with `time`, holds it 3 s, fades it out. A second call
-  // while one runs starts another run; both play to their end.
-  void DisplayTime(const std::string& time);
+  // Fades the banner in with `time` (and, when there is a personal best to
+  // compare with, the difference to its split here), holds it 3 s, fades it
+  // out. A second call while one runs starts another run; both play to their end.
+  void DisplayTime(const std::string& time, std::optional<float> bestDelta = std::nullopt);
+  // "−0.42" in green when ahead, "+1.07" in red when behind (rich text).
+  static std::string DeltaText(float delta);
 
   void Awake() override;
 

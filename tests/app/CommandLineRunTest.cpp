@@ -1,4 +1,6 @@
 // Runs the real vexo executable the way users and CI do.
+#include <iterator>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -21,6 +23,7 @@
 #include "engine/storage/SaveDirectoryLock.h"
 #include "game/data/LevelState.h"
 #include "game/data/SerializableHelper.h"
+#include "game/recording/RunRecording.h"
 #include "game/stage/Timer.h"
 
 namespace {
@@ -408,6 +411,81 @@ TEST_F(VexoRun, RecordedRunFinishesTheTestStageAndSavesTheBestScore) {
   EXPECT_EQ(second["gemsEarned"], 100);
   second["gemsEarned"] = report["gemsEarned"];
   EXPECT_EQ(second, report);
+}
+
+// Every race is recorded; the personal best's recording replays to the same
+// lap, is replaced only by a faster run, and a recording that is not exactly
+// what this build raced on that stage is refused with its reason.
+TEST_F(VexoRun, ThePersonalBestsRecordingReplaysToTheSameLapAndForgeriesAreRefused) {
+  const std::string race = "--headless --scene TestStage --input " + std::string(VEXO_TEST_DATA) +
+                           "/TestStageStraightRun.jsonl --report json " + SaveFlag();
+  RunResult raced = RunVexo(race);
+  ASSERT_EQ(raced.exitCode, 0) << raced.output;
+  const double lap = LastJson(raced.output)["lapTime"].get<double>();
+  const std::filesystem::path best = saveDir / "runs" / "TestStage.vxrun";
+  ASSERT_TRUE(std::filesystem::exists(best)) << raced.output;
+  auto readFile = [](const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  auto writeFile = [](const std::filesystem::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+  };
+  const std::string recorded = readFile(best);
+  const vexo::RunRecordingRead read = vexo::DecodeRunRecording(recorded);
+  ASSERT_TRUE(read.ok) << read.error;
+  EXPECT_EQ(read.run.lapHundredths, int(std::floor(lap * 100 + 1e-6)));
+  EXPECT_LT(recorded.size(), 64u * 1024u);
+
+  // Replayed in a fresh save folder, after being read back from the file.
+  const std::filesystem::path other = saveDir / "elsewhere";
+  auto replay = [&](const std::filesystem::path& file) {
+    return RunVexo("--headless --replay " + file.string() + " --report json --save-dir " + other.string());
+  };
+  RunResult replayed = replay(best);
+  ASSERT_EQ(replayed.exitCode, 0) << replayed.output;
+  nlohmann::json report = LastJson(replayed.output);
+  EXPECT_EQ(report["lapTime"].get<double>(), lap);
+  EXPECT_EQ(report["replay"]["matches"], true) << replayed.output;
+
+  // Forgeries and accidents, each refused with its reason.
+  auto edited = [&](auto change) {
+    vexo::RunRecording run = read.run;
+    change(run);
+    return vexo::EncodeRunRecording(run);
+  };
+  std::string flipped = recorded;
+  flipped[recorded.size() / 2] ^= 0x04;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* message;
+  } cases[] = {
+      {"an edited byte", flipped, "checksum does not match"},
+      {"truncated", recorded.substr(0, recorded.size() / 2), "truncated"},
+      {"another build", edited([](vexo::RunRecording& r) { r.build = "0123456789ab"; }), "made by build"},
+      {"other stage data", edited([](vexo::RunRecording& r) { r.contentChecksum ^= 1; }), "stage or car data differ"},
+      {"a faster claim", edited([](vexo::RunRecording& r) { r.lapHundredths -= 50; }), "the recording claims"},
+      {"inputs edited", edited([](vexo::RunRecording& r) {
+         for (std::size_t i = r.frames.size() / 3; i < r.frames.size(); ++i) r.frames[i].throttle = 0;
+       }), "ran out of frames"},
+  };
+  const std::filesystem::path forged = saveDir / "forged.vxrun";
+  for (const Case& c : cases) {
+    writeFile(forged, c.bytes);
+    RunResult refused = replay(forged);
+    EXPECT_NE(refused.exitCode, 0) << c.what << "\n" << refused.output;
+    EXPECT_NE(refused.output.find(c.message), std::string::npos) << c.what << "\n" << refused.output;
+  }
+
+  // A stored best that is faster stays; a slower one gives way.
+  writeFile(best, edited([](vexo::RunRecording& r) { r.lapHundredths = 100; }));
+  const std::string fasterBest = readFile(best);
+  ASSERT_EQ(RunVexo(race).exitCode, 0);
+  EXPECT_EQ(readFile(best), fasterBest);
+  writeFile(best, edited([](vexo::RunRecording& r) { r.lapHundredths = 99999; }));
+  ASSERT_EQ(RunVexo(race).exitCode, 0);
+  EXPECT_EQ(readFile(best), recorded);
 }
 
 // Up, a short turn into a side wall, then Up held: the car slides on along
