@@ -1,6 +1,7 @@
 #include "game/stage/LevelManager.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/assets/Prefab.h"
 #include "engine/core/Log.h"
@@ -9,6 +10,7 @@
 #include "engine/time/Time.h"
 #include "game/data/GameManager.h"
 #include "game/race/RaceSummary.h"
+#include "game/stage/RunGhost.h"
 #include "game/stage/RunRecorder.h"
 #include "game/stage/SavePointManager.h"
 #include "game/wallet/Spanner.h"
@@ -115,8 +117,14 @@ bool LevelManager::PlaceSelectedCar(GameManager& gm) {
   engineAudio = carObject->GetComponentInChildren<RaceEngineAudio>(true);
   LazyLoad(*carData);
   if (World* world = World::Current(); world && world->activeScene()) {
-    RunRecorder::Instance().BeginStage(world->activeScene()->name(), carData->id, prefab->path(), car->FollowTarget(),
-                                       [this] { return timer ? timer->currentTime : 0.0f; });
+    RunRecorder& recorder = RunRecorder::Instance();
+    auto raceClock = [this] { return timer ? timer->currentTime : 0.0f; };
+    recorder.BeginStage(world->activeScene()->name(), carData->id, prefab->path(), car->FollowTarget(), raceClock);
+    // The personal best drives beside the player, in the car it was driven with.
+    if (const RunRecording* best = recorder.Replaying() ? nullptr : recorder.Best(world->activeScene()->name())) {
+      const NiboCarList::Car bestCar = gm.GetCarDataSet(best->car);
+      if (const auto model = bestCar ? bestCar->mCarMainMenu.Get() : nullptr) RunGhost::Spawn(*model, *best, raceClock);
+    }
   }
   return true;
 }
@@ -180,7 +188,9 @@ void LevelManager::FinishRace() {
   if (mGameManager && saveManager) mGameManager->SaveLeveForCurrentScene(score, saveManager->GetBlueCubeState(), crown);
   OnSubmitScore(GetLeaderBoardName(item ? item->levelNumbering : -1), score);
 
-  const std::string record = timer ? timer->getCurrentTimeString() : Timer::GetTimeString(0);
+  std::string record = timer ? timer->getCurrentTimeString() : Timer::GetTimeString(0);
+  // Against the personal best it raced (green when faster, red when slower).
+  if (const std::optional<float> delta = RunRecorder::Instance().LapDelta()) record += "  " + DisplayLapTime::DeltaText(*delta);
   if (winGameScreen) winGameScreen->DisplayScreen(record, crown, crownReward, cubeReward);
   if (m_Currency) m_Currency->SlideDown();
 
