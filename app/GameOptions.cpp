@@ -57,6 +57,7 @@ CommandLine GameCommandLine(GameOptions& options) {
     if (options.replay.empty()) return "";
     if (options.autopilot) return "--replay drives the car itself: it cannot be used with --autopilot";
     if (!config.inputFile.empty()) return "--replay drives the car itself: it cannot be used with --input";
+    if (!options.car.empty()) return "--replay drives the car its recording names: it cannot be used with --car";
     return "";
   });
   commandLine.AddCheck([&options](const AppConfig&) -> std::string {

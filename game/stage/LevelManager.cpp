@@ -78,8 +78,8 @@ void LevelManager::FirstFrame() {
   if (!testMode && saveManager) {
     if (const StageSaveState* save = gm.GetLevelSaveForCurrentScene()) saveManager->InitalizeBlueCube(*save);
   }
-  // A replay drives the car its recording was driven with.
-  if (const RunRecording* replay = RunRecorder::Instance().ReplayRun()) gm.SetSelectCar(replay->car, false);
+  // A replay drives the car its recording was driven with (never saved as the choice).
+  if (const RunRecording* replay = RunRecorder::Instance().ReplayRun()) GameManager::carForThisRun = replay->car;
   if (!PlaceSelectedCar(gm)) return;
 
   if (timer) {
