@@ -163,7 +163,7 @@ std::string EncodeRunRecording(const RunRecording& run) {
     w.Var(count);
     w.U16(f.ticks);
     w.U16(std::uint16_t(f.throttle));
-    w.U16(std::uint16_t(f.steering));
+    w.F32(f.steering);
     w.U8(f.buttons);
   }
   w.U32(std::uint32_t(run.poses.size()));
@@ -225,13 +225,13 @@ RunRecordingRead DecodeRunRecording(std::string_view bytes) {
   run.frames.reserve(frameCount);
   for (std::uint32_t i = 0; i < runCount; ++i) {
     std::uint32_t count = 0;
-    std::uint16_t throttle = 0, steering = 0;
+    std::uint16_t throttle = 0;
     RunFrame f;
-    if (!body.Var(count) || !body.U16(f.ticks) || !body.U16(throttle) || !body.U16(steering) || !body.U8(f.buttons)) {
+    if (!body.Var(count) || !body.U16(f.ticks) || !body.U16(throttle) || !body.F32(f.steering) || !body.U8(f.buttons) ||
+        std::fabs(f.steering) > 16) {
       return fail("the recording's frames are damaged");
     }
     f.throttle = std::int16_t(throttle);
-    f.steering = std::int16_t(steering);
     if (count == 0 || f.ticks == 0 || count > frameCount - run.frames.size()) return fail("the recording's frames are damaged");
     run.frames.insert(run.frames.end(), count, f);
   }

@@ -18,12 +18,14 @@
 
 namespace vexo {
 
-// One frame of a race. The frame's time and the axes are quantised before
-// the game uses them, so the live run and its replay see the very same numbers.
+// One frame of a race. The frame's time and the throttle are quantised
+// before the game uses them (the throttle the driving page gives is -1, 0 or
+// 1, which the quantisation keeps exactly), and the steering is kept as the
+// very float the car read, so the live run and its replay see the same numbers.
 struct RunFrame {
   std::uint16_t ticks = 0;    // the frame's real time step in 1/7680 s (1/60 s = 128)
   std::int16_t throttle = 0;  // -32767..32767 = -1..1
-  std::int16_t steering = 0;
+  float steering = 0;         // as the car read it (the wheel may give more than 1)
   std::uint8_t buttons = 0;   // RunButton bits pressed in this frame
 
   bool operator==(const RunFrame&) const = default;

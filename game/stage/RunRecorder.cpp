@@ -321,16 +321,18 @@ void RunRecorder::Tap(RaceDriverFrame& frame) {
   if (replay_) {
     if (!recording_) return;
     frame.throttle = RunAxisValue(pending_.throttle);
-    frame.steering = RunAxisValue(pending_.steering);
+    frame.steering = pending_.steering;
     frame.pedal = pending_.buttons & kRunPedal;
     frame.skill1 = pending_.buttons & kRunSkill1;
     frame.skill2 = pending_.buttons & kRunSkill2;
     return;
   }
   pending_.throttle = QuantizeRunAxis(frame.throttle);
-  pending_.steering = QuantizeRunAxis(frame.steering);
   frame.throttle = RunAxisValue(pending_.throttle);
-  frame.steering = RunAxisValue(pending_.steering);
+  // The steering is kept as it is: rounding it would change how the car
+  // drives, and the float itself replays exactly.
+  if (!std::isfinite(frame.steering)) frame.steering = 0;
+  pending_.steering = frame.steering;
   pending_.buttons = std::uint8_t((pending_.buttons & (kRunRetry | kRunRestart)) | kRunDriving |
                                   (frame.pedal ? kRunPedal : 0) | (frame.skill1 ? kRunSkill1 : 0) |
                                   (frame.skill2 ? kRunSkill2 : 0));

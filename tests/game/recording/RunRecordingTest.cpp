@@ -23,7 +23,7 @@ RunRecording MinuteOfSteering() {
     RunFrame f;
     f.ticks = RunTicks(1.0 / 60 + (i % 7) * 0.0004);
     f.throttle = QuantizeRunAxis(i < 100 ? 0.0f : 1.0f);
-    f.steering = QuantizeRunAxis(std::sin(float(i) * 0.05f) * 0.8f);
+    f.steering = std::sin(float(i) * 0.05f) * 0.8f;
     f.buttons = (i % 400 == 0) ? kRunSkill1 : 0;
     run.frames.push_back(f);
     if (i % run.poseInterval == 0) run.poses.push_back({float(i), 1.5f, -float(i) * 0.5f, float(i % 360), float(i) / 60});
