@@ -10,7 +10,7 @@ BENCH_ONLY  ?=
 GENERATOR   := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
 WERROR      := $(if $(filter true 1 yes,$(CI)),ON,OFF)
 
-.PHONY: deps build play test bench fuzz validate minimaps clean
+.PHONY: deps build play test test-all bench fuzz validate minimaps clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -39,7 +39,14 @@ $(TEST_DIR)/CMakeCache.txt:
 # Only a test played in a real window (CTest label "window": real X input on
 # real time, where a starved machine can make a step miss its moment) that
 # fails runs once more; a pass then is listed as FLAKY in the summary.
+# Every shop car on every stage (CTest label "allcars": seven autopilot laps
+# a stage, twice over) is `make test-all`'s; `make test` drives the starting
+# car on every stage.
 test: deps $(TEST_DIR)/CMakeCache.txt
+	cmake --build $(TEST_DIR) -j $(JOBS)
+	CTEST_ARGS="-LE allcars" bash tools/run-tests.sh $(TEST_DIR) $(JOBS)
+
+test-all: deps $(TEST_DIR)/CMakeCache.txt
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	bash tools/run-tests.sh $(TEST_DIR) $(JOBS)
 

@@ -9,6 +9,7 @@
 # second run; 1 when any other test failed or a window test failed twice;
 # ctest's own status when it found no tests to run.
 #   tools/run-tests.sh BUILD_DIR [JOBS]
+# CTEST_ARGS adds to ctest's selection (e.g. "-LE allcars").
 set -uo pipefail
 dir=${1:?usage: tools/run-tests.sh BUILD_DIR [JOBS]}
 jobs=${2:-2}
@@ -16,7 +17,8 @@ cd "$dir" || exit 2
 
 failed_log=Testing/Temporary/LastTestsFailed.log
 rm -f "$failed_log"
-ctest --output-on-failure -j "$jobs" --timeout 600
+# shellcheck disable=SC2086 # CTEST_ARGS is a list of words
+ctest --output-on-failure -j "$jobs" --timeout 600 ${CTEST_ARGS:-}
 status=$?
 [ "$status" -eq 0 ] && exit 0
 # No list of failed tests: ctest itself did not get to run them.
