@@ -8,7 +8,9 @@
 //   sim_realtime_multiple_process_min  the same for that stage's whole process, start to exit, all
 //                              threads (its CPU is printed beside it)
 //   tick_ms_p50, tick_ms_p99   main-thread CPU per frame, headless, the highest of any stage
-//   render_frame_ms_median     wall time of a frame in a window, the heaviest stage (also _p99)
+//   render_frame_ms_median     wall time of a frame in a window, the heaviest stage (also _p99), over a
+//                              run of its own of 3,600 frames (a minute at 60 Hz; --long-frames N)
+//   frames_over_16_7ms_pct     the share of that run's frames that took longer than 16.7 ms
 //   stage_load_ms_max          a stage's file read to the end of its first frame, in a window, slowest stage
 //                              (_headless: the same without GL)
 //   peak_rss_mb                the largest resident set of a window run in a stage
@@ -153,7 +155,7 @@ const json* SceneNamed(const GameRun& run, const std::string& name) {
 
 struct Figures {
   double simMultipleMin = 1e300, processMultiple = 0, processCpuMs = 0, tickP50 = 0, tickP99 = 0, loadHeadless = 0;
-  double renderMedian = 0, renderP99 = 0, loadWindow = 0, peakRss = 0;
+  double renderMedian = 0, loadWindow = 0, peakRss = 0;
   std::string slowestSim, busiestTick, heaviestRender, slowestLoad;
 };
 
@@ -193,10 +195,30 @@ void MeasureStagesInAWindow(const std::vector<std::string>& stages, const std::s
                 stage.c_str(), median, p99, s["frameMs"]["max"].get<double>(),
                 s["frameMs"]["framesOver16_7ms"].get<long long>(), load, run.peakRssMb);
     if (median > f.renderMedian) f.renderMedian = median, f.heaviestRender = stage;
-    f.renderP99 = std::max(f.renderP99, p99);
     if (load > f.loadWindow) f.loadWindow = load, f.slowestLoad = stage;
     f.peakRss = std::max(f.peakRss, run.peakRssMb);
   }
+}
+
+struct LongRun {
+  double median = 0, p99 = 0, overPct = 0;
+  long long frames = 0;
+};
+
+// The heaviest stage alone for `frames` frames in a window, for a spread taken
+// from enough frames that one slow frame in a hundred shows.
+LongRun MeasureLongRunInAWindow(const std::string& stage, const std::string& saveDir, int frames) {
+  const GameRun run = RunGame({"--scene", stage, "--autopilot", "--frames", std::to_string(frames), "--report", "json",
+                               "--save-dir", saveDir});
+  const json& s = FirstScene(run);
+  LongRun r;
+  r.frames = s["frames"].get<long long>();
+  r.median = s["frameMs"]["p50"];
+  r.p99 = s["frameMs"]["p99"];
+  r.overPct = 100.0 * double(s["frameMs"]["framesOver16_7ms"].get<long long>()) / double(std::max(1LL, r.frames));
+  std::printf("%-10s window, long run: %lld frames, frame p50 %.2f p99 %.2f max %.2f ms, %.2f %% over 16.7 ms\n",
+              stage.c_str(), r.frames, r.median, r.p99, s["frameMs"]["max"].get<double>(), r.overPct);
+  return r;
 }
 
 // Process start to the end of the title's first frame.
@@ -267,10 +289,11 @@ MenuFigures TitleToMenu(const std::string& saveDir, const std::filesystem::path&
 
 int main(int argc, char** argv) {
   std::string jsonPath;
-  int windowFrames = 300;
+  int windowFrames = 300, longFrames = 3600;
   for (int i = 1; i + 1 < argc; ++i) {
     if (!std::strcmp(argv[i], "--json")) jsonPath = argv[++i];
     else if (!std::strcmp(argv[i], "--frames")) windowFrames = std::max(30, std::atoi(argv[++i]));
+    else if (!std::strcmp(argv[i], "--long-frames")) longFrames = std::max(100, std::atoi(argv[++i]));
   }
   vexo::bench::RunUnderXvfbWithoutADisplay(argc, argv);
   setenv("ALSOFT_DRIVERS", "null", 0);  // no sound card needed; mixing still runs
@@ -291,6 +314,7 @@ int main(int argc, char** argv) {
     Figures f;
     MeasureStagesHeadless(stages, saveDir, f);
     MeasureStagesInAWindow(stages, saveDir, windowFrames, f);
+    const LongRun heaviest = MeasureLongRunInAWindow(f.heaviestRender, saveDir, longFrames);
     const std::filesystem::path keys = WriteTitleKeys(dir);
     const MenuFigures headless = TitleToMenu(saveDir, keys, true);
     const MenuFigures window = TitleToMenu(saveDir, keys, false);
@@ -301,8 +325,10 @@ int main(int argc, char** argv) {
            {"sim_realtime_multiple_process_min", f.processMultiple},
            {"tick_ms_p50", f.tickP50},
            {"tick_ms_p99", f.tickP99},
-           {"render_frame_ms_median", f.renderMedian},
-           {"render_frame_ms_p99", f.renderP99},
+           {"render_frame_ms_median", heaviest.median},
+           {"render_frame_ms_p99", heaviest.p99},
+           {"frames_over_16_7ms_pct", heaviest.overPct},
+           {"render_long_run_frames", double(heaviest.frames)},
            {"stage_load_ms_max", f.loadWindow},
            {"stage_load_ms_max_headless", f.loadHeadless},
            {"peak_rss_mb", f.peakRss},
