@@ -40,6 +40,7 @@ void NiboCarCamera::SetFollowCar(NiboCarController* car) {
   const Vector3 p = car->transform()->position();
   focusArea.size = focusAreaSize;
   focusArea.CenterOn(p);
+  followHeight_ = p.y;
   transform()->SetPositionAndRotation(p + BackAxis() * topDownDistance, Quat::Euler(topDownAngle));
   followObject = true;
 }
@@ -65,6 +66,7 @@ void NiboCarCamera::FocusFollow() {
   if (!car) return;
   const Vector3 p = car->transform()->position();
   focusArea.CenterOn(p);
+  followHeight_ = p.y;
   transform()->SetPositionAndRotation(p + BackAxis() * topDownDistance + topDownOffset, Quat::Euler(topDownAngle));
 }
 
@@ -90,6 +92,10 @@ void NiboCarCamera::Follow() {
   if (!followObject) return;
   NiboCarController* car = whatToFollow.get();
   if (!car) return;
+  if (refocusing_) {
+    FocusFollow();
+    return;
+  }
 
   const Bounds b = car->getBounds();
   float shiftX = 0, shiftZ = 0;
@@ -134,22 +140,23 @@ void NiboCarCamera::Follow() {
 
   const Vector3 back = BackAxis();
   const Vector3 carPosition = car->transform()->position();
+  followHeight_ += (carPosition.y - followHeight_) * Mathf::Clamp01(kHeightFollowRate * Time::deltaTime());
   transform()->SetPositionAndRotation(
       Vector3(focusArea.center.x + currentLookAhead.x + back.x * topDownDistance,
-              carPosition.y + back.y * topDownDistance,
+              followHeight_ + back.y * topDownDistance,
               focusArea.center.z + currentLookAhead.z + back.z * topDownDistance),
       Quat::Euler(topDownAngle));
 }
 
 void NiboCarCamera::SkipFollowingForFrame() {
-  followObject = false;
+  refocusing_ = true;
   if (skipRoutine_) StopRoutine(skipRoutine_);
   skipRoutine_ = StartRoutine(ResumeAfterThreeSteps());
 }
 
 Routine NiboCarCamera::ResumeAfterThreeSteps() {
   for (int i = 0; i < 3; ++i) co_await WaitForFixedUpdate();
-  followObject = true;
+  refocusing_ = false;
   skipRoutine_ = 0;
 }
 

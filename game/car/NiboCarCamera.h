@@ -33,12 +33,16 @@ class NiboCarCamera : public RaceCamera {
   void SetFollowing(bool enabled) { followObject = enabled; }
   void SetFollowObject(bool follow) override { SetFollowing(follow); }
   void FocusFollow() override;
-  // Stops following for three physics steps (a teleport of the car).
+  // A teleport of the car: for three physics steps the view snaps onto the
+  // car's new place every frame (no frame of the place it left, no lead).
   void SkipFollowingForFrame();
   // A short shake, fading out over `seconds`, up to `metres` off the camera's place.
   // None while the collider view is shown (it would shake the wireframes off their bodies).
   void Shake(float seconds, float metres);
   Vector3 shakeOffset() const { return shakeOffset_; }
+  // How fast the height eases towards the car's, per second: a jump or a
+  // drop moves the view smoothly instead of jolting the whole world.
+  static constexpr float kHeightFollowRate = 8;
 
   // --- authored
   float topDownDistance = 50;
@@ -69,6 +73,8 @@ class NiboCarCamera : public RaceCamera {
   Vector3 BackAxis() const;
   EventToken skipToken_ = 0;
   RoutineId skipRoutine_ = 0;
+  bool refocusing_ = false;
+  float followHeight_ = 0;  // the car height the view is at
 };
 
 }  // namespace vexo

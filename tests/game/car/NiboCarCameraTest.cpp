@@ -39,14 +39,17 @@ TEST_F(CameraTest, StartsBehindAndAboveTheCar) {
   EXPECT_TRUE(cam->followObject);
 }
 
+// The height eases after the car's (a jump or a drop does not jolt the view).
 TEST_F(CameraTest, MovingInsideTheBoxOnlyChangesTheHeight) {
   const Vector3 start = cam->transform()->position();
   MoveCar({2, 3, 1}, {0, 0, 0});  // bounds x -1..3 and z -1..3 stay inside -5..5
   const Vector3 now = cam->transform()->position();
   EXPECT_FLOAT_EQ(now.x, start.x);
   EXPECT_FLOAT_EQ(now.z, start.z);
-  EXPECT_NEAR(now.y - start.y, 1, 1e-4f);
+  EXPECT_NEAR(now.y - start.y, NiboCarCamera::kHeightFollowRate * 0.02f, 1e-4f) << "a step of the way up";
   EXPECT_EQ(cam->focusArea.velocity, Vec3::zero);
+  for (int i = 0; i < 60; ++i) MoveCar({2, 3, 1}, {0, 0, 0});
+  EXPECT_NEAR(cam->transform()->position().y - start.y, 1, 1e-3f) << "there after a second";
 }
 
 TEST_F(CameraTest, LooksAheadWhileDraggedAndCutsShortOnceWhenBraking) {
@@ -89,19 +92,26 @@ TEST_F(CameraTest, FocusFollowSnapsAndClearsTheLookAhead) {
   EXPECT_NEAR(Vec3::Distance(cam->transform()->position(), p + Back() * 50.0f + Vector3(0, 0, 3)), 0, 1e-3f);
 }
 
-TEST_F(CameraTest, TeleportSkipsFollowingForThreePhysicsSteps) {
+// A teleport: from the very next frame the view is on the car's new place
+// (not a frame of the portal it left), centred on it without a lead, for
+// three physics steps; then it follows as before.
+TEST_F(CameraTest, TeleportSnapsTheViewOntoTheCarsNewPlace) {
+  for (int i = 0; i < 10; ++i) MoveCar({5.0f + i, 2, 0}, {30, 0, 0});  // leading to +x
   NiboCarCamera::skipFollowing().Invoke();
-  EXPECT_FALSE(cam->followObject);
-  const Vector3 frozen = cam->transform()->position();
-  car.sphere->transform()->SetPosition({60, 2, 60});
-  Step(2);
-  EXPECT_FALSE(cam->followObject);
-  EXPECT_EQ(cam->transform()->position(), frozen);
-  Step();
   EXPECT_TRUE(cam->followObject);
-  // The box was dragged to the new place: the car's bounds touch its edges.
-  EXPECT_NEAR(cam->focusArea.right, 61, 1e-2f);
-  EXPECT_NEAR(cam->focusArea.top, 62, 1e-2f);
+  const Vector3 arrival{60, 2, 60};
+  car.sphere->transform()->SetPosition(arrival);
+  car.body->SetVelocity(Vec3::zero);  // as the teleport floor leaves it
+  for (int i = 0; i < 3; ++i) {
+    Step();
+    const Vector3 p = car.sphere->transform()->position();
+    EXPECT_NEAR(Vec3::Distance(cam->transform()->position(), p + Back() * 50.0f), 0, 1e-2f) << "step " << i;
+    EXPECT_EQ(cam->currentLookAhead, Vec3::zero);
+  }
+  // Following again: the box is centred where the car arrived.
+  Step();
+  EXPECT_NEAR(cam->focusArea.center.x, arrival.x, 0.5f);
+  EXPECT_NEAR(cam->focusArea.center.z, arrival.z, 0.5f);
 }
 
 TEST_F(CameraTest, InactiveCameraIgnoresTheSkip) {
