@@ -62,7 +62,8 @@ void NiboCarMobileInput::Reflect(FieldTable<NiboCarMobileInput>& t) {
       .Field("steeringArrowTemplates", &M::steeringArrowTemplates)
       .Field("speedPanel", &M::speedPanel)
       .Field("pauseKey", &M::pauseKey)
-      .Field("hideTouchControlsForKeys", &M::hideTouchControlsForKeys);
+      .Field("hideTouchControlsForKeys", &M::hideTouchControlsForKeys)
+      .Field("restartKey", &M::restartKey);
 }
 
 float NiboCarMobileInput::SignedAngle(Vector2 a, Vector2 b) {
@@ -207,6 +208,10 @@ void NiboCarMobileInput::Update() {
     }
   } else if ((Input::GetKeyDown(KeyCode::Home) || Input::GetKeyDown(KeyCode::Menu)) && state == GameState::Play) {
     PauseGame();
+  } else if ((Input::GetKeyDown(restartKey) || Input::GetControllerButtonDown(ControllerButton::Back)) && host &&
+             (state == GameState::Intro || state == GameState::Play)) {
+    // The stage from its start line again, without a reload.
+    host->RestartFromStart();
   }
 
   // The pause may have changed the state.

@@ -85,6 +85,7 @@ class NiboCarMobileInput : public CanvasUI {
   Ref<SpeedPanel> speedPanel;
   KeyCode pauseKey = KeyCode::T;
   bool hideTouchControlsForKeys = true;
+  KeyCode restartKey = KeyCode::R;  // also a controller's Back button
 
   // --- runtime
   Ref<NiboCarController> carController;

@@ -25,6 +25,12 @@ class RaceHost {
   virtual void SetTimeScale(float scale) = 0;
   // Brings the car back at the last checkpoint (after the game-over screen).
   virtual void RestartGame() = 0;
+  // The stage again from its start line without a reload (R, a controller's
+  // button, the pause screen), from Intro, Play or the pause. Like a race
+  // start it needs a spanner: with none left it is refused with a notice and
+  // returns false. It happens at the start of the next frame when frames are
+  // recorded, so a replay does it at the same point.
+  virtual bool RestartFromStart() { return false; }
   // The win or pause screen leaves the stage; the screen changes the scene itself.
   virtual void ExitLevel() = 0;
 

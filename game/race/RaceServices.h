@@ -17,6 +17,8 @@ class RaceDialogs {
   virtual ~RaceDialogs() = default;
   virtual bool IsPopupShown() const = 0;
   virtual void HidePopup() = 0;
+  // A short message with an OK button (a refusal, such as no spanner left).
+  virtual void Notice(const std::string& text) { (void)text; }
 };
 
 class RaceTexts {

@@ -9,6 +9,7 @@
 #include "engine/scene/World.h"
 #include "engine/time/Time.h"
 #include "game/data/GameManager.h"
+#include "game/race/RaceServices.h"
 #include "game/race/RaceSummary.h"
 #include "game/stage/RunGhost.h"
 #include "game/stage/RunRecorder.h"
@@ -265,6 +266,74 @@ Routine LevelManager::DisplayGameOverScreen() {
 void LevelManager::RestartGame() {
   RunRecorder::Instance().RetriedAtCheckpoint();
   StartRoutine(LazyRestart());
+}
+
+bool LevelManager::CanRestartFromStart() const {
+  return m_Car && (gameState == GameState::Intro || gameState == GameState::Play || gameState == GameState::Pause);
+}
+
+bool LevelManager::RestartFromStart() {
+  RunRecorder& recorder = RunRecorder::Instance();
+  // A replay restarts where its recording did; the ask was checked then.
+  if (recorder.Replaying()) {
+    RestartFromStartNow();
+    return true;
+  }
+  if (!CanRestartFromStart()) return false;
+  // The next race start spends a spanner, as a retry from the pause or win
+  // screen does: with none left the restart is refused, as the retry is.
+  if (mGameManager) {
+    const LevelList::Item item = mGameManager->GetCurrentSceneLevelItem();
+    if (!(item && item->tutorial) && mGameManager->GetSpannerAmount() <= 0) {
+      RaceServices::Dialogs().Notice(RaceServices::Texts().GetDynamicText("notEnoughSpanner"));
+      return false;
+    }
+  }
+  if (recorder.SteppingFrames()) {
+    Ref<LevelManager> self(this);
+    recorder.QueueRestart([self] {
+      if (self) self->RestartFromStartNow();
+    });
+  } else {
+    RestartFromStartNow();
+  }
+  return true;
+}
+
+void LevelManager::RestartFromStartNow() {
+  if (!CanRestartFromStart()) return;
+  RunRecorder::Instance().RestartedFromStart();
+  if (gameState == GameState::Pause) {
+    Time::SetTimeScale(1);
+    SetPauseEngineAudio(false);
+  }
+  if (bgmPlayer) bgmPlayer->StopBgm();
+  if (saveManager) saveManager->RestartFromStart();
+  if (Timer* clock = RunningClock()) {
+    clock->StopTimer();
+    clock->ResetTiemer();
+  }
+  if (timer) timer->CanvasEnabled(true);
+  if (m_Car) {
+    m_Car->restore();
+    m_Car->TransportToRestorePosition();
+    if (saveManager && saveManager->startingPoint) {
+      m_Car->PlaceController(saveManager->startingPoint->position(), saveManager->startingPoint->rotation());
+    }
+  }
+  if (m_Camera) {
+    m_Camera->FocusFollow();
+    m_Camera->SetFollowObject(true);
+  }
+  if (mobileInput) {
+    // As after an explosion and a retry: waiting for the start, skills ready.
+    mobileInput->Explosived();
+    mobileInput->Respawned();
+    mobileInput->CanvasEnabled(true);
+  }
+  if (m_Currency) m_Currency->RePosition();
+  oldGameState = GameState::Intro;
+  gameState = GameState::Intro;
 }
 
 Routine LevelManager::LazyRestart() {

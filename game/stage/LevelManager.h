@@ -73,6 +73,10 @@ class LevelManager : public Singleton<LevelManager>, public RaceHost {
   // Puts the car back at the last checkpoint and respawns that section;
   // waits for physics steps, so start it as a routine.
   virtual Routine LazyRestart();
+  // The stage from its start line, no reload (see RaceHost): every section
+  // respawned, checkpoints armed again with their walls open, the cubes of
+  // this run back, the clock at zero, the car at the start, state Intro.
+  bool RestartFromStart() override;
   // The win screen leaves the stage; the screen starts the scene change itself.
   void ExitLevel() override;
 
@@ -104,6 +108,9 @@ class LevelManager : public Singleton<LevelManager>, public RaceHost {
   // Gathers the exploded car and shows it again at the last checkpoint with
   // that section respawned; the caller brings its displays back.
   Routine PutCarBack();
+  // Whether a restart from the start line may happen in this state.
+  bool CanRestartFromStart() const;
+  void RestartFromStartNow();
 
  private:
   Ref<RaceEngineAudio> engineAudio;

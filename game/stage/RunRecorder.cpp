@@ -77,8 +77,17 @@ bool RunRecorder::LoadReplay(const std::filesystem::path& file, std::string& err
 }
 
 double RunRecorder::FilterFrameTime(double seconds) {
+  steppingFrames_ = true;
   const RunFrame finished = pending_;
   if (havePending_) CommitFrame();
+  // A restart asked for in the last frame (a key, a button, maybe on the
+  // paused stage) happens now; RestartedFromStart flags the last recorded
+  // frame, after which a replay restarts.
+  if (queuedRestart_) {
+    std::function<void()> restart = std::move(queuedRestart_);
+    queuedRestart_ = nullptr;
+    restart();
+  }
   pending_ = RunFrame{};
   pendingScale_ = Time::timeScale();
   havePending_ = true;
@@ -90,6 +99,7 @@ double RunRecorder::FilterFrameTime(double seconds) {
   // now, before this frame's physics, is where its effects first showed.
   if (RaceHost* host = RaceHost::Current(); host && recording_) {
     if (finished.buttons & kRunRetry) host->RestartGame();
+    if (finished.buttons & kRunRestart) host->RestartFromStart();
   }
   if (replayIndex_ >= replay_->frames.size()) {
     if (!replayFinished_ && replayError_.empty()) {
@@ -178,9 +188,18 @@ void RunRecorder::RetriedAtCheckpoint() {
   if (recording_ && !replay_) pending_.buttons |= kRunRetry;
 }
 
+void RunRecorder::QueueRestart(std::function<void()> restart) {
+  if (!queuedRestart_) queuedRestart_ = std::move(restart);
+}
+
 void RunRecorder::RestartedFromStart() {
   if (!recording_) return;
-  if (!replay_) pending_.buttons |= kRunRestart;
+  // Called at a frame's start (see FilterFrameTime): the frame before is the
+  // one the restart follows. Without one (a unit test) the running frame.
+  if (!replay_) {
+    if (!steppingFrames_) pending_.buttons |= kRunRestart;
+    else if (!run_.frames.empty()) run_.frames.back().buttons |= kRunRestart;
+  }
   run_.poses.clear();
   run_.splits.clear();
   racing_ = false;

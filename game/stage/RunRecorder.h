@@ -53,6 +53,12 @@ class RunRecorder final : public RaceDriverTap {
   void RetriedAtCheckpoint();
   // The stage restarted from its start line without a reload.
   void RestartedFromStart();
+  // Whether the runner steps frames through FilterFrameTime (a game, not a
+  // unit test): then a restart asked for during a frame waits for the next.
+  bool SteppingFrames() const { return steppingFrames_; }
+  // Runs `restart` at the start of the next frame, before its physics: the
+  // point a replay restarts at too. A second ask before then is dropped.
+  void QueueRestart(std::function<void()> restart);
   // A checkpoint passed at race time `seconds`: the difference to the personal
   // best's split there (negative: ahead), when there is a best to compare with.
   std::optional<float> Split(float seconds);
@@ -88,6 +94,8 @@ class RunRecorder final : public RaceDriverTap {
   std::filesystem::path folder_;
   std::string buildId_ = "dev";
   std::optional<RunRecording> replay_;
+  bool steppingFrames_ = false;
+  std::function<void()> queuedRestart_;
   std::map<std::string, std::optional<RunRecording>> bests_;
 
   bool recording_ = false;

@@ -2,6 +2,7 @@
 
 #include "engine/assets/Prefab.h"
 #include "engine/physics/Collider.h"
+#include "engine/scene/Scene.h"
 #include "engine/tween/Tween.h"
 #include "game/core/Poolable.h"
 #include "game/data/LevelState.h"
@@ -68,6 +69,22 @@ void SavePoint::Start() {
   for (auto& f : flag) {
     if (f) f->transform()->SetRotation(Quat::identity);
   }
+  startPoses_.clear();
+  auto keep = [this](const Ref<GameObject>& go) {
+    if (go) startPoses_.push_back({go, go->transform()->localPosition(), go->activeSelf()});
+  };
+  keep(closeWall);
+  for (auto& f : flag) keep(f);
+}
+
+void SavePoint::Rearm() {
+  for (Pose& pose : startPoses_) {
+    if (!pose.object) continue;
+    Tweens::Kill(pose.object->transform());
+    pose.object->transform()->SetLocalPosition(pose.localPosition);
+    pose.object->SetActive(pose.active);
+  }
+  if (checkLine) checkLine->SetEnabled(true);
 }
 
 void SavePoint::OnTriggerEnter(Collider& other) {
@@ -140,9 +157,11 @@ void SavePointManager::InitalizeCar(RaceCar& car) {
 
 void SavePointManager::InitalizeBlueCube(const StageSaveState& saveState) {
   initCubeCount = 0;
+  earnedBefore_.assign(m_BlueCube.size(), false);
   for (size_t i = 0; i < m_BlueCube.size(); ++i) {
     const bool earned = i < saveState.earnedBlueCube.size() && saveState.earnedBlueCube[i];
     if (earned) {
+      earnedBefore_[i] = true;
       if (m_BlueCube[i]) m_BlueCube[i]->gameObject()->SetActive(false);
     } else {
       initCubeCount += 1;
@@ -172,6 +191,24 @@ void SavePointManager::SetSavePoint(Transform* savePoint, int index) {
 
 void SavePointManager::RespawnEnmies() {
   if (ValidSection(saveIndex) && spanwer[size_t(saveIndex)]) spanwer[size_t(saveIndex)]->Respawn();
+}
+
+void SavePointManager::RestartFromStart() {
+  for (auto& section : spanwer) {
+    if (section) section->Respawn();
+  }
+  if (Scene* scene = gameObject()->scene()) {
+    for (GameObject* root : scene->GetRootGameObjects()) {
+      for (SavePoint* point : root->GetComponentsInChildren<SavePoint>(true)) point->Rearm();
+    }
+  }
+  for (size_t i = 0; i < m_BlueCube.size(); ++i) {
+    const bool earned = i < earnedBefore_.size() && earnedBefore_[i];
+    if (m_BlueCube[i] && !earned) m_BlueCube[i]->gameObject()->SetActive(true);
+  }
+  saveIndex = 0;
+  checkPoint = startingPoint;
+  if (spawnObject) spawnObject->SetSpawnPoint(startingPoint.get());
 }
 
 }  // namespace vexo

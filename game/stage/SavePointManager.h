@@ -42,6 +42,8 @@ class SavePoint : public Behaviour {
   void OnTriggerEnter(Collider& other) override;
   // The checkpoint is passed: new respawn point, split time, wall and flags; once only.
   void SaveSpawnPoint();
+  // Armed again with the wall and the flags back where the stage began.
+  void Rearm();
 
   // --- authored
   int number = 0;  // also the index of the section that begins here
@@ -57,6 +59,12 @@ class SavePoint : public Behaviour {
 
  private:
   void CloseWall();
+  struct Pose {
+    Ref<GameObject> object;
+    Vector3 localPosition;
+    bool active = false;
+  };
+  std::vector<Pose> startPoses_;  // the wall and the flags on the first frame
 };
 
 class EndPoint : public Behaviour {
@@ -90,6 +98,9 @@ class SavePointManager : public Behaviour {
   void SetSavePoint(Transform* savePoint, int index);
   // Respawns the current section only.
   void RespawnEnmies();
+  // The course as the stage began: every section respawned, every checkpoint
+  // armed, the start as the spawn point and the cubes of this run back.
+  void RestartFromStart();
 
   // --- authored
   Ref<Transform> startingPoint;
@@ -104,6 +115,7 @@ class SavePointManager : public Behaviour {
 
  private:
   bool ValidSection(int index) const { return index >= 0 && index < int(spanwer.size()); }
+  std::vector<bool> earnedBefore_;  // cubes collected in earlier finished runs
   ScopedConnection savePointConn_;
 };
 

@@ -16,6 +16,7 @@ class DialogSystemDialogs final : public RaceDialogs {
  public:
   bool IsPopupShown() const override { return DialogSystem::DisplayingPopup(); }
   void HidePopup() override { DialogSystem::HideNotice(); }
+  void Notice(const std::string& text) override { DialogSystem::Notice(text); }
 };
 
 class LocalizationTexts final : public RaceTexts {

@@ -488,6 +488,53 @@ TEST_F(VexoRun, ThePersonalBestsRecordingReplaysToTheSameLapAndForgeriesAreRefus
   EXPECT_EQ(readFile(best), recorded);
 }
 
+// R mid-course takes the stage back to its start line without a reload: the
+// clock starts again from zero (the lap is the one of a clean run, not the
+// time since the first start), and the recording, restart included, replays
+// to the same lap.
+TEST_F(VexoRun, ARestartFromTheStartLineIsRecordedAndReplaysToTheSameLap) {
+  const std::string straight = "--headless --scene TestStage --input " + std::string(VEXO_TEST_DATA) +
+                               "/TestStageStraightRun.jsonl --report json --save-dir " + (saveDir / "clean").string();
+  RunResult clean = RunVexo(straight);
+  ASSERT_EQ(clean.exitCode, 0) << clean.output;
+  const double cleanLap = LastJson(clean.output)["lapTime"].get<double>();
+
+  // Up from frame 31 for two seconds, R, a pause, then the same straight run.
+  const std::filesystem::path input = saveDir / "restart.jsonl";
+  {
+    std::ofstream out(input);
+    out << "{\"format\":\"vexo-input/1\"}\n";
+    for (int i = 0; i < 30; ++i) out << "{}\n";
+    for (int i = 0; i < 120; ++i) out << "{\"k\":[273]}\n";
+    out << "{\"k\":[114]}\n";
+    for (int i = 0; i < 29; ++i) out << "{}\n";
+    for (int i = 0; i < 420; ++i) out << "{\"k\":[273]}\n";
+    for (int i = 0; i < 60; ++i) out << "{}\n";
+    out << "{\"q\":1}\n";
+  }
+  RunResult raced = RunVexo("--headless --scene TestStage --input " + input.string() + " --report json " + SaveFlag());
+  ASSERT_EQ(raced.exitCode, 0) << raced.output;
+  const nlohmann::json report = LastJson(raced.output);
+  ASSERT_TRUE(report.contains("lapTime")) << raced.output;
+  const double lap = report["lapTime"].get<double>();
+  EXPECT_NEAR(lap, cleanLap, 0.2) << "the clock did not start again at the restart";
+
+  const std::filesystem::path best = saveDir / "runs" / "TestStage.vxrun";
+  std::ifstream in(best, std::ios::binary);
+  const vexo::RunRecordingRead read = vexo::DecodeRunRecording(std::string(std::istreambuf_iterator<char>(in), {}));
+  ASSERT_TRUE(read.ok) << read.error;
+  std::size_t restarts = 0;
+  for (const vexo::RunFrame& frame : read.run.frames) restarts += (frame.buttons & vexo::kRunRestart) ? 1 : 0;
+  EXPECT_EQ(restarts, 1u);
+
+  RunResult replayed = RunVexo("--headless --replay " + best.string() + " --report json --save-dir " +
+                               (saveDir / "elsewhere").string());
+  ASSERT_EQ(replayed.exitCode, 0) << replayed.output;
+  const nlohmann::json again = LastJson(replayed.output);
+  EXPECT_EQ(again["lapTime"].get<double>(), lap);
+  EXPECT_EQ(again["replay"]["matches"], true) << replayed.output;
+}
+
 // Up, a short turn into a side wall, then Up held: the car slides on along
 // the wall instead of sticking to it (30 idle frames, 20 frames Up, 25 frames
 // Up+Right or Up+Left, then Up). Along the right wall the road is clear to the

@@ -14,6 +14,7 @@ void PauseScreen::Reflect(FieldTable<PauseScreen>& t) {
       .Field("finger", &PauseScreen::finger)
       .Field("resumeButton", &PauseScreen::resumeButton)
       .Field("retryButton", &PauseScreen::retryButton)
+      .Field("restartButton", &PauseScreen::restartButton)
       .Field("menuButton", &PauseScreen::menuButton)
       .Field("volumeSlider", &PauseScreen::volumeSlider)
       .Field("menuSceneName", &PauseScreen::menuSceneName);
@@ -33,6 +34,7 @@ void PauseScreen::OnEnable() {
   playConn_ = ScopedConnection(OnPlay, OnPlay.Subscribe(this, [this] { UnPause(); }));
   resumeConn_ = OnClick(resumeButton, this, [this] { UnPause(); });
   retryConn_ = OnClick(retryButton, this, [this] { Retry(); });
+  restartConn_ = OnClick(restartButton, this, [this] { Restart(); });
   menuConn_ = OnClick(menuButton, this, [this] { GoToMenu(); });
   if (volumeSlider) {
     volumeConn_ = ScopedConnection(volumeSlider->onValueChanged,
@@ -45,6 +47,7 @@ void PauseScreen::OnDisable() {
   playConn_.Disconnect();
   resumeConn_.Disconnect();
   retryConn_.Disconnect();
+  restartConn_.Disconnect();
   menuConn_.Disconnect();
   volumeConn_.Disconnect();
 }
@@ -79,6 +82,17 @@ void PauseScreen::Retry() {
   // leaves the race paused under the notice.
   if (StageUILink::CanRetry()) ExitLevel();
   StageUILink::RetryStage();
+}
+
+void PauseScreen::Restart() {
+  // Refused (no spanner left), the race stays paused under the notice.
+  if (!StageUILink::RestartFromStart()) return;
+  CanvasEnabled(false);
+  if (finger) {
+    finger->Stop();
+    finger->Clear();
+    finger->gameObject()->SetActive(false);
+  }
 }
 
 void PauseScreen::OnVolumeChanged(float decibels) {

@@ -31,18 +31,21 @@ class PauseScreen : public CanvasUI {
   // The menu button and the retry button (the stage again).
   void GoToMenu();
   void Retry();
+  // The stage from its start line, no reload; the screen closes unless refused.
+  void Restart();
   void OnVolumeChanged(float decibels);
 
   // --- authored
   Ref<UIParticles> finger;
   Ref<Button> resumeButton;
   Ref<Button> retryButton;
+  Ref<Button> restartButton;
   Ref<Button> menuButton;
   Ref<Slider> volumeSlider;
   std::string menuSceneName = "Main";
 
  private:
-  ScopedConnection pauseConn_, playConn_, resumeConn_, retryConn_, menuConn_, volumeConn_;
+  ScopedConnection pauseConn_, playConn_, resumeConn_, retryConn_, restartConn_, menuConn_, volumeConn_;
 };
 
 // The on-screen pause button of the driving page: pauses the race and opens

@@ -35,6 +35,11 @@ void RestartGame() {
   if (RaceHost* host = RaceHost::Current()) host->RestartGame();
 }
 
+bool RestartFromStart() {
+  RaceHost* host = RaceHost::Current();
+  return host && host->RestartFromStart();
+}
+
 std::string CurrentStageScene() {
   if (!GameManager::instanceExists) return {};
   const LevelList::Item item = GameManager::instance->GetCurrentSceneLevelItem();

@@ -20,6 +20,9 @@ void SetTimeScale(float scale);
 bool PauseRace();
 // Starts the level manager's restart routine (the car back at the last checkpoint).
 void RestartGame();
+// The stage from its start line without a reload; false when refused (no
+// spanner left: the notice says so) or outside a stage.
+bool RestartFromStart();
 
 // The scene name of the stage being played; empty outside a catalogued stage.
 std::string CurrentStageScene();
