@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "engine/app/Runner.h"
 #include "engine/assets/Prefab.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
@@ -289,6 +290,8 @@ bool LevelManager::RestartFromStart() {
       return false;
     }
   }
+  // The ask and the car back at the start, in the run report's timing.
+  Runner::Mark("restartAsked");
   if (recorder.SteppingFrames()) {
     Ref<LevelManager> self(this);
     recorder.QueueRestart([self] {
@@ -334,6 +337,7 @@ void LevelManager::RestartFromStartNow() {
   if (m_Currency) m_Currency->RePosition();
   oldGameState = GameState::Intro;
   gameState = GameState::Intro;
+  Runner::Mark("restartDone");
 }
 
 Routine LevelManager::LazyRestart() {

@@ -19,12 +19,14 @@ class FakeRaceServices final : public RaceDialogs, public RaceTexts, public Race
 
   bool IsPopupShown() const override { return isPopupShown(); }
   void HidePopup() override { hidePopup(); }
+  void Notice(const std::string& text) override { notice(text); }
   std::string GetDynamicText(const std::string& key) const override { return dynamicText(key); }
   void RaisePause() override { raisePause(); }
   void PlayEffect(const std::shared_ptr<const AudioClip>& clip, float pitch) override { playEffect(clip, pitch); }
 
   std::function<bool()> isPopupShown = [] { return false; };
   std::function<void()> hidePopup = [] {};
+  std::function<void(const std::string&)> notice = [](const std::string&) {};
   std::function<void()> raisePause = [] {};
   std::function<std::string(const std::string&)> dynamicText = [](const std::string& key) { return key; };
   std::function<void(const std::shared_ptr<const AudioClip>&, float)> playEffect =

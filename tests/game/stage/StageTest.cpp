@@ -21,6 +21,7 @@
 #include "game/core/SceneLoader.h"
 #include "game/wallet/Spanner.h"
 #include "game/stage/Timer.h"
+#include "tests/game/race/FakeRaceServices.h"
 #include "tests/game/stage/StageDoubles.h"
 #include "tests/game/stage/StageFixture.h"
 #include "tests/game/ui/stage/FakeStageScreenServices.h"
@@ -426,6 +427,67 @@ TEST_F(StageTest, GameOverSaysWhatEndedTheRunAndWhereTheRetryStarts) {
     const Vector3 spawn = c.driveTo > 40 ? Object("Spawn1")->transform()->position() : Vector3(0, 0.5f, 0);
     EXPECT_LT(Vec3::Distance(CarPosition(), spawn), 0.1f) << "the retry starts where the screen said";
   }
+}
+
+// R, a controller's Back or the pause screen: the stage as it began, with no
+// reload. Every section respawned, the checkpoint passed armed again with its
+// wall and flags back, the cubes of this run back (an earlier run's stay
+// taken), the clock at zero, the car at the start; the next start costs a
+// spanner, and with none left the restart is refused with the notice.
+TEST_F(StageTest, ARestartFromTheStartLinePutsTheCourseBackAsTheStageBegan) {
+  test::FakeRaceServices raceServices;
+  std::vector<std::string> notices;
+  raceServices.notice = [&](const std::string& text) { notices.push_back(text); };
+  gm->GetLevelSave("1")->earnedBlueCube = {false, true, false};
+  gm->SetSpannerAmount(15, true);
+  LoadStage();
+  GameObject* wall = GameObject::Find("Wall1");
+  const bool wallShown = wall && wall->activeSelf();
+  GameObject* crate1 = Object("Crate1");
+  const Vector3 crate1At = crate1->transform()->position();
+  lm->StartRace();
+  DriveTo(45);
+  ASSERT_EQ(manager->saveIndex, 1);
+  ASSERT_FALSE(Cube(0)->activeSelf());
+  Step(2.5);  // the wall has risen
+  crate1->transform()->SetPosition({50, 0, 0});
+  lm->Pause();  // from the pause screen: time runs again
+  calls.clear();
+
+  ASSERT_TRUE(lm->RestartFromStart());
+  EXPECT_EQ(lm->gameState, GameState::Intro);
+  EXPECT_EQ(Time::timeScale(), 1);
+  for (const char* section : {"Probe0.reset", "Probe1.reset", "Probe2.reset"}) EXPECT_TRUE(Called(section)) << section;
+  EXPECT_EQ(crate1->transform()->position(), crate1At);
+  EXPECT_TRUE(Object("Checkpoint1")->GetComponent<Collider>()->enabled());
+  wall = GameObject::Find("Wall1");
+  EXPECT_EQ(wall != nullptr, wallShown) << "the wall is down again";
+  EXPECT_EQ(manager->saveIndex, 0);
+  EXPECT_EQ(manager->checkPoint.get(), manager->startingPoint.get());
+  EXPECT_TRUE(Cube(0)->activeSelf()) << "this run's cube is back";
+  EXPECT_FALSE(Cube(1)->activeSelf()) << "an earlier run's cube stays taken";
+  EXPECT_EQ(lm->timer->currentTime, 0);
+  EXPECT_FALSE(lm->timer->IsActive());
+  EXPECT_TRUE(lm->timer->canvasEnabled);
+  Step(1.0 / 60);
+  EXPECT_LT(Vec3::Distance(CarPosition(), {0, 0.5f, 0}), 0.1f) << "back at the start";
+
+  // Raced again: the checkpoint counts once more and the start costs a spanner.
+  const int spanners = gm->GetSpannerAmount();
+  lm->StartRace();
+  EXPECT_EQ(gm->GetSpannerAmount(), spanners - 1);
+  DriveTo(45);
+  EXPECT_EQ(CountOf("savePoint.1"), 1);
+  EXPECT_EQ(manager->saveIndex, 1);
+
+  // None left: refused with the notice, the race goes on.
+  gm->SetSpannerAmount(0, true);
+  const float clock = lm->timer->currentTime;
+  EXPECT_FALSE(lm->RestartFromStart());
+  EXPECT_EQ(notices, std::vector<std::string>{"notEnoughSpanner"});
+  EXPECT_EQ(lm->gameState, GameState::Play);
+  EXPECT_EQ(lm->timer->currentTime, clock);
+  EXPECT_EQ(manager->saveIndex, 1);
 }
 
 TEST_F(StageTest, ExplosionBeforeTheFirstCheckpointRespawnsSectionZeroAndKeepsCubes) {
