@@ -31,6 +31,10 @@ class RaceHost {
   // returns false. It happens at the start of the next frame when frames are
   // recorded, so a replay does it at the same point.
   virtual bool RestartFromStart() { return false; }
+  // Whether the personal best's ghost is shown (the pause screen's switch);
+  // the choice is kept in the save.
+  virtual bool GhostShown() const { return false; }
+  virtual void ShowGhost(bool shown) { (void)shown; }
   // The win or pause screen leaves the stage; the screen changes the scene itself.
   virtual void ExitLevel() = 0;
 

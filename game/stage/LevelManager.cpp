@@ -303,6 +303,10 @@ bool LevelManager::RestartFromStart() {
   return true;
 }
 
+bool LevelManager::GhostShown() const { return RunGhost::Enabled(); }
+
+void LevelManager::ShowGhost(bool shown) { RunGhost::SetEnabled(shown); }
+
 void LevelManager::RestartFromStartNow() {
   if (!CanRestartFromStart()) return;
   RunRecorder::Instance().RestartedFromStart();

@@ -77,6 +77,8 @@ class LevelManager : public Singleton<LevelManager>, public RaceHost {
   // respawned, checkpoints armed again with their walls open, the cubes of
   // this run back, the clock at zero, the car at the start, state Intro.
   bool RestartFromStart() override;
+  bool GhostShown() const override;
+  void ShowGhost(bool shown) override;
   // The win screen leaves the stage; the screen starts the scene change itself.
   void ExitLevel() override;
 

@@ -14,11 +14,15 @@ namespace vexo {
 
 namespace {
 constexpr const char* kGhostKey = "GhostVisible";
+bool shownWithoutSave = true;  // the choice when no save is open (tests, --validate-assets)
 }  // namespace
 
-bool RunGhost::Enabled() { return !PlayerPrefs::IsOpen() || PlayerPrefs::GetInt(kGhostKey, 1) != 0; }
+bool RunGhost::Enabled() {
+  return PlayerPrefs::IsOpen() ? PlayerPrefs::GetInt(kGhostKey, 1) != 0 : shownWithoutSave;
+}
 
 void RunGhost::SetEnabled(bool enabled) {
+  shownWithoutSave = enabled;
   if (PlayerPrefs::IsOpen()) PlayerPrefs::SetInt(kGhostKey, enabled ? 1 : 0);
 }
 
@@ -68,10 +72,9 @@ RunPose RunGhost::PoseAt(const std::vector<RunPose>& poses, float seconds) {
 
 void RunGhost::Update() {
   // G shows and hides ghosts, and the choice is kept.
-  if (Input::GetKeyDown(KeyCode::G)) {
-    shown_ = !shown_;
-    SetEnabled(shown_);
-  }
+  if (Input::GetKeyDown(KeyCode::G)) SetEnabled(!shown_);
+  // The pause screen's switch may have changed it too.
+  shown_ = Enabled();
 }
 
 void RunGhost::LateUpdate() {

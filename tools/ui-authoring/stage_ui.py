@@ -452,24 +452,36 @@ def slider(name, pos, size):
 
 def pause_screen():
     finger = IDS()
-    resume, resume_id = button("Resume", ACTION, "계속하기", "Resume", (0.5, 0.5), (0, 52), (340, 84),
+    ghost_on, ghost_off = IDS(), IDS()
+    resume, resume_id = button("Resume", ACTION, "계속하기", "Resume", (0.5, 0.5), (0, 86), (340, 84),
                                icon_sprite="play")
-    retry, retry_id = button("Retry", SECONDARY, "처음부터", "Restart", (0.5, 0.5), (-92, -50), (168, 64),
-                             font_size=24)
-    menu, menu_id = button("Menu", NEUTRAL, "메뉴로", "Menu", (0.5, 0.5), (92, -50), (168, 64), font_size=24)
-    vol, vol_id = slider("Volume", (30, -138), (260, 28))
-    body = card("Card", (520, 400), (0, 0), [
+    # The stage again from its start line, without a reload.
+    restart, restart_id = button("Restart", SECONDARY, "처음부터", "Restart", (0.5, 0.5), (-92, -16), (168, 64),
+                                 font_size=24)
+    menu, menu_id = button("Menu", NEUTRAL, "메뉴로", "Menu", (0.5, 0.5), (92, -16), (168, 64), font_size=24)
+    # The personal best's ghost on or off; the state sits at the button's right end.
+    ghost, ghost_id = button("Ghost", NEUTRAL, "고스트", "Ghost", (0.5, 0.5), (0, -96), (352, 60), font_size=24)
+    find(ghost, "Label")["components"][0] = stretch((24, 0, 110, 0))
+    ghost["children"] += [
+        obj("On", [rect((1, 0.5), (-20, 0), (96, 40), pivot=(1, 0.5))], [
+            label("Text", "", "켜짐", "ON", size=22, color=ACTION, font=FONT_TITLE)], oid=ghost_on),
+        obj("Off", [rect((1, 0.5), (-20, 0), (96, 40), pivot=(1, 0.5))], [
+            label("Text", "", "꺼짐", "OFF", size=22, color=TEXT_MUTED, font=FONT_TITLE)], oid=ghost_off,
+            active=False),
+    ]
+    vol, vol_id = slider("Volume", (30, -182), (260, 28))
+    body = card("Card", (520, 470), (0, 0), [
         label("Title", "", "일시 정지", "Paused", size=44, font=FONT_TITLE,
               r=rect((0.5, 1), (0, -28), (480, 56), pivot=(0.5, 1))),
-        obj("Finger", [rect((0.5, 0.5), (0, 52), (340, 84)),
+        obj("Finger", [rect((0.5, 0.5), (0, 86), (340, 84)),
                        comp("UIParticles", finger, burstCount=0, rate=26, loop=True, duration=1,
                             useUnscaledTime=True, emitSize=[320, 70], speedMin=10, speedMax=40, angleMin=0,
                             angleMax=360, lifeMin=0.6, lifeMax=1.1, sizeMin=6, sizeMax=12, gravity=40,
                             drag=0.2, round=True, colors=["#FFFFFFAA", "#FFE3B0AA"], raycastTarget=False)],
             active=False),
-        resume, retry, menu,
-        icon("Speaker", "speaker", "#FFFFFF", r=rect((0.5, 0.5), (-150, -138), (40, 40))),
-        label("VolumeCaption", "", "음량", "Volume", size=18, color=TEXT_MUTED, r=rect((0.5, 0.5), (30, -110), (200, 24))),
+        resume, restart, menu, ghost,
+        icon("Speaker", "speaker", "#FFFFFF", r=rect((0.5, 0.5), (-150, -182), (40, 40))),
+        label("VolumeCaption", "", "음량", "Volume", size=18, color=TEXT_MUTED, r=rect((0.5, 0.5), (30, -154), (200, 24))),
         vol,
     ])
     return obj("PauseScreen", [
@@ -478,8 +490,9 @@ def pause_screen():
         comp("CanvasScaler", uiScaleMode="ScaleWithScreenSize", referenceResolution=[1280, 720],
              matchWidthOrHeight=0.5),
         comp("GraphicRaycaster"),
-        comp("PauseScreen", finger={"ref": finger}, resumeButton={"ref": resume_id}, retryButton={"ref": retry_id},
-             menuButton={"ref": menu_id}, volumeSlider={"ref": vol_id}),
+        comp("PauseScreen", finger={"ref": finger}, resumeButton={"ref": resume_id},
+             restartButton={"ref": restart_id}, menuButton={"ref": menu_id}, volumeSlider={"ref": vol_id},
+             ghostButton={"ref": ghost_id}, ghostOn={"ref": ghost_on}, ghostOff={"ref": ghost_off}),
     ], [obj("Dim", [stretch(), image(DIM, raycast=True)]), body])
 
 

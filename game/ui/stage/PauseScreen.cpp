@@ -15,6 +15,9 @@ void PauseScreen::Reflect(FieldTable<PauseScreen>& t) {
       .Field("resumeButton", &PauseScreen::resumeButton)
       .Field("retryButton", &PauseScreen::retryButton)
       .Field("restartButton", &PauseScreen::restartButton)
+      .Field("ghostButton", &PauseScreen::ghostButton)
+      .Field("ghostOn", &PauseScreen::ghostOn)
+      .Field("ghostOff", &PauseScreen::ghostOff)
       .Field("menuButton", &PauseScreen::menuButton)
       .Field("volumeSlider", &PauseScreen::volumeSlider)
       .Field("menuSceneName", &PauseScreen::menuSceneName);
@@ -35,6 +38,7 @@ void PauseScreen::OnEnable() {
   resumeConn_ = OnClick(resumeButton, this, [this] { UnPause(); });
   retryConn_ = OnClick(retryButton, this, [this] { Retry(); });
   restartConn_ = OnClick(restartButton, this, [this] { Restart(); });
+  ghostConn_ = OnClick(ghostButton, this, [this] { ToggleGhost(); });
   menuConn_ = OnClick(menuButton, this, [this] { GoToMenu(); });
   if (volumeSlider) {
     volumeConn_ = ScopedConnection(volumeSlider->onValueChanged,
@@ -48,12 +52,14 @@ void PauseScreen::OnDisable() {
   resumeConn_.Disconnect();
   retryConn_.Disconnect();
   restartConn_.Disconnect();
+  ghostConn_.Disconnect();
   menuConn_.Disconnect();
   volumeConn_.Disconnect();
 }
 
 void PauseScreen::Pause() {
   CanvasEnabled(true);
+  ShowGhostSwitch();
   if (finger) {
     finger->gameObject()->SetActive(true);
     finger->Play();
@@ -93,6 +99,17 @@ void PauseScreen::Restart() {
     finger->Clear();
     finger->gameObject()->SetActive(false);
   }
+}
+
+void PauseScreen::ToggleGhost() {
+  StageUILink::ShowGhost(!StageUILink::GhostShown());
+  ShowGhostSwitch();
+}
+
+void PauseScreen::ShowGhostSwitch() {
+  const bool shown = StageUILink::GhostShown();
+  if (ghostOn) ghostOn->SetActive(shown);
+  if (ghostOff) ghostOff->SetActive(!shown);
 }
 
 void PauseScreen::OnVolumeChanged(float decibels) {

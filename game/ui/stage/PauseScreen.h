@@ -33,6 +33,8 @@ class PauseScreen : public CanvasUI {
   void Retry();
   // The stage from its start line, no reload; the screen closes unless refused.
   void Restart();
+  // The ghost switch: shows or hides the personal best's ghost.
+  void ToggleGhost();
   void OnVolumeChanged(float decibels);
 
   // --- authored
@@ -40,11 +42,16 @@ class PauseScreen : public CanvasUI {
   Ref<Button> resumeButton;
   Ref<Button> retryButton;
   Ref<Button> restartButton;
+  Ref<Button> ghostButton;
+  Ref<GameObject> ghostOn;   // shown while the ghost is
+  Ref<GameObject> ghostOff;  // shown while it is not
   Ref<Button> menuButton;
   Ref<Slider> volumeSlider;
   std::string menuSceneName = "Main";
 
  private:
+  void ShowGhostSwitch();
+  ScopedConnection ghostConn_;
   ScopedConnection pauseConn_, playConn_, resumeConn_, retryConn_, restartConn_, menuConn_, volumeConn_;
 };
 

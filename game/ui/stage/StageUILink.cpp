@@ -40,6 +40,15 @@ bool RestartFromStart() {
   return host && host->RestartFromStart();
 }
 
+bool GhostShown() {
+  RaceHost* host = RaceHost::Current();
+  return host && host->GhostShown();
+}
+
+void ShowGhost(bool shown) {
+  if (RaceHost* host = RaceHost::Current()) host->ShowGhost(shown);
+}
+
 std::string CurrentStageScene() {
   if (!GameManager::instanceExists) return {};
   const LevelList::Item item = GameManager::instance->GetCurrentSceneLevelItem();

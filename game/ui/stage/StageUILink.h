@@ -23,6 +23,9 @@ void RestartGame();
 // The stage from its start line without a reload; false when refused (no
 // spanner left: the notice says so) or outside a stage.
 bool RestartFromStart();
+// The personal best's ghost, shown or not (kept in the save); false outside a stage.
+bool GhostShown();
+void ShowGhost(bool shown);
 
 // The scene name of the stage being played; empty outside a catalogued stage.
 std::string CurrentStageScene();

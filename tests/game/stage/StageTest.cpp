@@ -5,6 +5,7 @@
 
 #include "app/GameTypes.h"
 #include "engine/assets/Assets.h"
+#include "engine/assets/Prefab.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
@@ -17,7 +18,9 @@
 #include "game/race/RaceBurst.h"
 #include "game/race/RaceSummary.h"
 #include "engine/audio/AudioSystem.h"
+#include "game/stage/RunGhost.h"
 #include "game/stage/SavePointManager.h"
+#include "game/ui/stage/PauseScreen.h"
 #include "game/core/SceneLoader.h"
 #include "game/wallet/Spanner.h"
 #include "game/stage/Timer.h"
@@ -488,6 +491,43 @@ TEST_F(StageTest, ARestartFromTheStartLinePutsTheCourseBackAsTheStageBegan) {
   EXPECT_EQ(lm->gameState, GameState::Play);
   EXPECT_EQ(lm->timer->currentTime, clock);
   EXPECT_EQ(manager->saveIndex, 1);
+}
+
+// The stage's own pause screen: its restart button takes the race back to the
+// start line and closes the screen; its ghost switch shows which way it is
+// and flips the kept choice.
+TEST_F(StageTest, ThePauseScreensRestartAndGhostSwitch) {
+  gm->SetSpannerAmount(15, true);
+  LoadStage();
+  auto screens = Prefab::Load("prefabs/stage/stage_ui");
+  ASSERT_TRUE(screens);
+  PauseScreen* pause = Instantiate(*screens)->GetComponentInChildren<PauseScreen>(true);
+  ASSERT_TRUE(pause && pause->restartButton && pause->ghostButton && pause->ghostOn && pause->ghostOff);
+  Step(1.0 / 60);
+  lm->StartRace();
+  DriveTo(45);
+  lm->Pause();
+  PauseScreen::OnPause();
+  ASSERT_TRUE(pause->mCanvas->enabled());
+
+  const bool before = RunGhost::Enabled();
+  EXPECT_EQ(pause->ghostOn->activeSelf(), before);
+  EXPECT_NE(pause->ghostOff->activeSelf(), before);
+  for (bool expected : {!before, before}) {
+    pause->ghostButton->onClick();
+    EXPECT_EQ(RunGhost::Enabled(), expected);
+    EXPECT_EQ(pause->ghostOn->activeSelf(), expected);
+    EXPECT_NE(pause->ghostOff->activeSelf(), expected);
+  }
+
+  pause->restartButton->onClick();
+  EXPECT_FALSE(pause->mCanvas->enabled());
+  EXPECT_EQ(lm->gameState, GameState::Intro);
+  EXPECT_EQ(Time::timeScale(), 1);
+  EXPECT_EQ(manager->saveIndex, 0);
+  EXPECT_EQ(lm->timer->currentTime, 0);
+  Step(1.0 / 60);
+  EXPECT_LT(Vec3::Distance(CarPosition(), {0, 0.5f, 0}), 0.1f);
 }
 
 TEST_F(StageTest, ExplosionBeforeTheFirstCheckpointRespawnsSectionZeroAndKeepsCubes) {
