@@ -140,11 +140,11 @@ void ConnectServices() {
 // and the process exit code reports it (see main.cpp).
 void TellThePlayerWhenSavingFails() {
   static ScopedConnection connection;
-  connection = ScopedConnection(GameManager::onSaveFailed, GameManager::onSaveFailed.Subscribe([](const std::string&) {
+  connection = GameManager::onSaveFailed.Connect([](const std::string&) {
     if (DialogSystem::instanceExists && LocalizationManager::loadCompleted) {
       DialogSystem::Notice(LocalizationManager::GetDynamicText("saveFailedText"));
     }
-  }));
+  });
 }
 
 // False, with a message naming each missing service, when `services` is incomplete.

@@ -2,7 +2,10 @@
 // Multicast callback. Subscribe returns a token; Unsubscribe(token) is safe at
 // any time, including from inside a handler while the event is being raised
 // (the removed handler is not called afterwards, the others are not skipped).
-// Handlers added during a raise are called from the next raise on.
+// Handlers added during a raise are called from the next raise on. Connect
+// returns a ScopedConnection instead, which unsubscribes when it is dropped:
+//
+//   clickConn_ = button->onClick.Connect(this, [this] { Run(); });
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,6 +17,7 @@
 namespace vexo {
 
 using EventToken = std::uint64_t;
+class ScopedConnection;
 
 // The part of an event that its connections may outlive: connections hold it
 // weakly, so an event destroyed first simply expires them.
@@ -64,6 +68,10 @@ class Event {
   EventToken Subscribe(const Object* owner, Handler handler) {
     return Add(std::move(handler), owner ? owner->lifeToken() : nullptr, owner != nullptr);
   }
+
+  // Subscribe, with the connection handed back as its own undo.
+  [[nodiscard]] ScopedConnection Connect(Handler handler);
+  [[nodiscard]] ScopedConnection Connect(const Object* owner, Handler handler);
 
   void Unsubscribe(EventToken token) {
     for (auto& slot : slots_) {
@@ -174,5 +182,15 @@ class ScopedConnection {
   std::weak_ptr<EventLink> link_;
   EventToken token_ = 0;
 };
+
+template <typename... Args>
+ScopedConnection Event<Args...>::Connect(Handler handler) {
+  return ScopedConnection(*this, Subscribe(std::move(handler)));
+}
+
+template <typename... Args>
+ScopedConnection Event<Args...>::Connect(const Object* owner, Handler handler) {
+  return ScopedConnection(*this, Subscribe(owner, std::move(handler)));
+}
 
 }  // namespace vexo

@@ -19,8 +19,7 @@ void GameManager::Awake() {
   Application::SetTargetFrameRate(60);
   // Saves go to the store's writer thread; a scene change is a safe moment to
   // wait until they are on disk.
-  sceneLoadedConn_ = ScopedConnection(SceneManager::sceneLoaded(),
-                                      SceneManager::sceneLoaded().Subscribe(this, [](Scene&) { PlayerPrefs::Flush(); }));
+  sceneLoadedConn_ = SceneManager::sceneLoaded().Connect(this, [](Scene&) { PlayerPrefs::Flush(); });
 }
 
 void GameManager::Update() {

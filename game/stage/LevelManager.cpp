@@ -115,7 +115,7 @@ bool LevelManager::PlaceSelectedCar(GameManager& gm) {
   if (saveManager) saveManager->InitalizeCar(*car);
   if (m_Camera) m_Camera->SetFollowCar(*car);
   // A virtual call, so a derived stage (the tutorial) gets its own version.
-  explodeConn_ = ScopedConnection(car->OnExplode, car->OnExplode.Subscribe(this, [this] { ExplodeCar(); }));
+  explodeConn_ = car->OnExplode.Connect(this, [this] { ExplodeCar(); });
   engineAudio = carObject->GetComponentInChildren<RaceEngineAudio>(true);
   LazyLoad(*carData);
   if (World* world = World::Current(); world && world->activeScene()) {

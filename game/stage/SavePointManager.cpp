@@ -141,8 +141,7 @@ void SavePointManager::Reflect(FieldTable<SavePointManager>& t) {
 void SavePointManager::Awake() { checkPoint = startingPoint; }
 
 void SavePointManager::OnEnable() {
-  savePointConn_ = ScopedConnection(
-      OnSavePoint, OnSavePoint.Subscribe(this, [this](Transform* point, int index) { SetSavePoint(point, index); }));
+  savePointConn_ = OnSavePoint.Connect(this, [this](Transform* point, int index) { SetSavePoint(point, index); });
 }
 
 void SavePointManager::OnDisable() { savePointConn_.Disconnect(); }

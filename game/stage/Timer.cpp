@@ -49,10 +49,10 @@ void Timer::Reflect(FieldTable<Timer>& t) {
 }
 
 void Timer::OnEnable() {
-  resetConn_ = ScopedConnection(OnResetTimer, OnResetTimer.Subscribe(this, [this] { ResetTiemer(); }));
-  playConn_ = ScopedConnection(OnPlayTimer, OnPlayTimer.Subscribe(this, [this] { PlayTimer(); }));
-  stopConn_ = ScopedConnection(OnStopTimer, OnStopTimer.Subscribe(this, [this] { StopTimer(); }));
-  lapConn_ = ScopedConnection(OnDisplayLapTime, OnDisplayLapTime.Subscribe(this, [this] { ShowLapTime(); }));
+  resetConn_ = OnResetTimer.Connect(this, [this] { ResetTiemer(); });
+  playConn_ = OnPlayTimer.Connect(this, [this] { PlayTimer(); });
+  stopConn_ = OnStopTimer.Connect(this, [this] { StopTimer(); });
+  lapConn_ = OnDisplayLapTime.Connect(this, [this] { ShowLapTime(); });
 }
 
 void Timer::OnDisable() {

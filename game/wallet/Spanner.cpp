@@ -49,8 +49,8 @@ PlayerProgress* Spanner::Progress() const { return mGameManager ? &mGameManager-
 void Spanner::Follow() {
   PlayerProgress* progress = Progress();
   if (!progress || countConn_.connected()) return;
-  countConn_ = ScopedConnection(progress->onSpannersChanged, progress->onSpannersChanged.Subscribe(
-                                                                 this, [this](int before, int after) { OnSpannersChanged(before, after); }));
+  countConn_ = progress->onSpannersChanged.Connect(
+      this, [this](int before, int after) { OnSpannersChanged(before, after); });
   // Uses and credits while this component was off went to the progress.
   if (started_) currentSpanner = progress->Spanners();
 }
@@ -198,8 +198,7 @@ PlayerProgress* Gem::Progress() {
 void Gem::Follow() {
   PlayerProgress* progress = Progress();
   if (!progress || countConn_.connected()) return;
-  countConn_ = ScopedConnection(progress->onGemsChanged, progress->onGemsChanged.Subscribe(
-                                                             this, [this](int gems, bool show) { OnGemsChanged(gems, show); }));
+  countConn_ = progress->onGemsChanged.Connect(this, [this](int gems, bool show) { OnGemsChanged(gems, show); });
   // While this display was off it heard no change, so its count may be stale.
   if (loaded_) {
     gemAmount = displayGemAmount = progress->Gems();

@@ -20,7 +20,7 @@ void MenuButton::Reflect(FieldTable<MenuButton>& t) {
 
 void MenuButton::Awake() {
   if (auto* button = gameObject()->GetComponent<Button>()) {
-    click_ = ScopedConnection(button->onClick, button->onClick.Subscribe(this, [this] { Run(); }));
+    click_ = button->onClick.Connect(this, [this] { Run(); });
   }
 }
 

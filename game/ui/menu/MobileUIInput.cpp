@@ -19,8 +19,8 @@ void MobileUIInput::Awake() { menu = gameObject()->GetComponent<MainMenu>(); }
 
 void MobileUIInput::Start() {
   MenuBackend& backend = MenuServices::Backend();
-  if (Event<>* e = backend.AdOpening()) opening_ = ScopedConnection(*e, e->Subscribe(this, [this] { playingAD = true; }));
-  if (Event<>* e = backend.AdClosed()) closed_ = ScopedConnection(*e, e->Subscribe(this, [this] { playingAD = false; }));
+  if (Event<>* e = backend.AdOpening()) opening_ = e->Connect(this, [this] { playingAD = true; });
+  if (Event<>* e = backend.AdClosed()) closed_ = e->Connect(this, [this] { playingAD = false; });
 }
 
 void MobileUIInput::OnDisable() {

@@ -38,7 +38,7 @@ void ProfileMenu::Reflect(FieldTable<ProfileMenu>& t) {
 void ProfileMenu::OnEnable() {
   MenuBackend& backend = MenuServices::Backend();
   if (backend.Exists()) {
-    if (Event<>* e = backend.OnUpdateName()) nameConn_ = ScopedConnection(*e, e->Subscribe(this, [this] { UpdatePlayerName(); }));
+    if (Event<>* e = backend.OnUpdateName()) nameConn_ = e->Connect(this, [this] { UpdatePlayerName(); });
   }
 }
 
@@ -179,7 +179,7 @@ void BackEndName::OpenPopup() {
   if (nameInput) nameInput->SetText("");
   if (reasonTMP) reasonTMP->gameObject()->SetActive(false);
   gameObject()->SetActive(true);
-  backConn_ = ScopedConnection(MobileUIInput::onBack(), MobileUIInput::onBack().Subscribe(this, [this] { ClosePopup(); }));
+  backConn_ = MobileUIInput::onBack().Connect(this, [this] { ClosePopup(); });
   if (nameInput) nameInput->ActivateInputField();
 }
 

@@ -62,8 +62,7 @@ void RankBoard::Awake() {
 }
 
 void RankBoard::OnEnable() {
-  displayConn_ = ScopedConnection(onDisplayLeaderboard(), onDisplayLeaderboard().Subscribe(
-                                                              this, [this](LevelList::Item item) { OnDisplayLeaderBoard(item); }));
+  displayConn_ = onDisplayLeaderboard().Connect(this, [this](LevelList::Item item) { OnDisplayLeaderBoard(item); });
 }
 
 void RankBoard::OnDisable() { displayConn_.Disconnect(); }

@@ -35,11 +35,9 @@ void GameOverScreen::OnEnable() {
   playConn_ = OnClick(playButton, this, [this] { OnClicked(); });
   menuConn_ = OnClick(menuButton, this, [this] { ExitLevel(); });
   if (!StageUILink::adverts().HasAdverts()) return;
-  failedConn_ = ScopedConnection(StageUILink::onAdFailedToShow(),
-                                 StageUILink::onAdFailedToShow().Subscribe(this, [this] { FailedShowAd(); }));
-  closedConn_ = ScopedConnection(StageUILink::onAdClosed(), StageUILink::onAdClosed().Subscribe(this, [this] { AdClosed(); }));
-  rewardConn_ = ScopedConnection(StageUILink::onAdEarnedReward(),
-                                 StageUILink::onAdEarnedReward().Subscribe(this, [this] { EarnReward(); }));
+  failedConn_ = StageUILink::onAdFailedToShow().Connect(this, [this] { FailedShowAd(); });
+  closedConn_ = StageUILink::onAdClosed().Connect(this, [this] { AdClosed(); });
+  rewardConn_ = StageUILink::onAdEarnedReward().Connect(this, [this] { EarnReward(); });
 }
 
 void GameOverScreen::OnDisable() {

@@ -33,16 +33,15 @@ void PauseScreen::Start() {
 }
 
 void PauseScreen::OnEnable() {
-  pauseConn_ = ScopedConnection(OnPause, OnPause.Subscribe(this, [this] { Pause(); }));
-  playConn_ = ScopedConnection(OnPlay, OnPlay.Subscribe(this, [this] { UnPause(); }));
+  pauseConn_ = OnPause.Connect(this, [this] { Pause(); });
+  playConn_ = OnPlay.Connect(this, [this] { UnPause(); });
   resumeConn_ = OnClick(resumeButton, this, [this] { UnPause(); });
   retryConn_ = OnClick(retryButton, this, [this] { Retry(); });
   restartConn_ = OnClick(restartButton, this, [this] { Restart(); });
   ghostConn_ = OnClick(ghostButton, this, [this] { ToggleGhost(); });
   menuConn_ = OnClick(menuButton, this, [this] { GoToMenu(); });
   if (volumeSlider) {
-    volumeConn_ = ScopedConnection(volumeSlider->onValueChanged,
-                                   volumeSlider->onValueChanged.Subscribe(this, [this](float v) { OnVolumeChanged(v); }));
+    volumeConn_ = volumeSlider->onValueChanged.Connect(this, [this](float v) { OnVolumeChanged(v); });
   }
 }
 

@@ -10,7 +10,7 @@ namespace vexo {
 // lives; an unset button gives an empty connection.
 inline ScopedConnection OnClick(const Ref<Button>& button, Component* owner, std::function<void()> fn) {
   if (!button) return {};
-  return ScopedConnection(button->onClick, button->onClick.Subscribe(owner, std::move(fn)));
+  return button->onClick.Connect(owner, std::move(fn));
 }
 
 }  // namespace vexo

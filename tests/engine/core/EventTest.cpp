@@ -97,3 +97,39 @@ TEST(Event, ScopedConnectionFollowsAMovedEvent) {
   EXPECT_EQ(calls, 1);
   EXPECT_TRUE(moved.empty());
 }
+
+// Connect names the event once; what it returns behaves as the scoped
+// connections above: dropped during a raise (its own or a later handler's),
+// with an owner, and after its event is gone.
+TEST(Event, ConnectReturnsTheConnectionThatEndsTheSubscription) {
+  auto event = std::make_unique<Event<int>>();
+  std::vector<std::string> calls;
+  ScopedConnection later, self;
+  ScopedConnection first = event->Connect([&](int) {
+    calls.push_back("a");
+    later = ScopedConnection();  // dropping a later handler's connection: it must not run
+  });
+  later = event->Connect([&](int) { calls.push_back("b"); });
+  self = event->Connect([&](int) {
+    calls.push_back("c");
+    self.Disconnect();  // ends itself while running
+  });
+  auto owner = std::make_unique<Owner>();
+  ScopedConnection owned = event->Connect(owner.get(), [&](int) { calls.push_back("d"); });
+  const EventToken plain = event->Subscribe([&](int) { calls.push_back("e"); });
+  event->Invoke(1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"a", "c", "d", "e"}));
+
+  calls.clear();
+  owner.reset();
+  event->Unsubscribe(plain);
+  event->Invoke(2);
+  EXPECT_EQ(calls, (std::vector<std::string>{"a"}));
+  EXPECT_TRUE(owned.connected());  // the event drops an owner's handler, not its connection
+
+  { ScopedConnection scoped = event->Connect([&](int) { calls.push_back("f"); }); }
+  event->Invoke(3);
+  EXPECT_EQ(calls, (std::vector<std::string>{"a", "a"}));
+  event.reset();  // connections outliving their event are harmless
+  EXPECT_FALSE(first.connected());
+}
