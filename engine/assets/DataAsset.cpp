@@ -21,7 +21,9 @@ Json ReadDataAssetFields(const std::string& path, const std::string& typeName, s
   Json doc = ReadJsonAsset<SceneError>(path);
   RequireJsonObject<SceneError>(doc, label);
   for (auto& [key, v] : doc.items()) {
-    if (key != "format" && key != "type" && key != "fields") throw SceneError(label + ": unknown key '" + key + "'");
+    if (key != "format" && key != "type" && key != "fields" && key != kGeneratedByKey) {
+      throw SceneError(label + ": unknown key '" + key + "'");
+    }
   }
   if (!doc.contains("format") || doc["format"] != kDataAssetFormat) {
     throw SceneError(label + ": expected \"format\": \"" + kDataAssetFormat + "\"");

@@ -62,7 +62,7 @@ class TemplateParser {
     try {
       if (!doc.is_object()) return Fail("", "expected a JSON object at the top");
       for (auto& [key, v] : doc.items()) {
-        if (key != "format" && key != "objects") Fail("", "unknown key '" + key + "'");
+        if (key != "format" && key != "objects" && key != kGeneratedByKey) Fail("", "unknown key '" + key + "'");
       }
       auto fmt = doc.find("format");
       if (fmt == doc.end() || !fmt->is_string() || fmt->get<std::string>() != kSceneFormat) {

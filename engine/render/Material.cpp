@@ -85,7 +85,8 @@ std::shared_ptr<Material> Material::LoadFile(const std::string& file) {
   const nlohmann::json j = ReadJsonFile(file, file);
   RequireAssetFormat(j, file, "vexo-material/1");
   static const std::set<std::string> known = {"format", "name", "shader", "color", "colors", "texture",
-                                              "floats", "keywords", "tags", "renderQueue", "flatShading"};
+                                              "floats", "keywords", "tags", "renderQueue", "flatShading",
+                                              kGeneratedByKey};
   for (auto it = j.begin(); it != j.end(); ++it) {
     if (!known.count(it.key())) throw AssetError(file + ": unknown field '" + it.key() + "'");
   }

@@ -16,6 +16,11 @@ namespace vexo {
 
 using Json = nlohmann::json;
 
+// Any asset file may name the tool that wrote it at its top level
+// ("generatedBy": "tools/stagegen/stagegen.py"): every loader accepts the key
+// and ignores it, so a file says whether it is made by hand or by a tool.
+inline constexpr const char* kGeneratedByKey = "generatedBy";
+
 // "<file>: <where>: <problem>", or "<file>: <problem>" without a <where>.
 std::string AssetFileMessage(std::string_view file, std::string_view where, std::string_view problem);
 

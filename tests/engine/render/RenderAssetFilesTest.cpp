@@ -50,5 +50,26 @@ TEST(RenderAssetFiles, BrokenFilesAreRefusedNamingTheFile) {
   std::filesystem::remove_all(dir);
 }
 
+// A tool that writes an asset notes itself in it; every loader takes the note.
+TEST(RenderAssetFiles, TheToolThatWroteAFileIsAcceptedAndIgnored) {
+  const auto dir = std::filesystem::temp_directory_path() / ("vexo_render_generated_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::pair<std::function<void(const std::string&)>, const char*> files[] = {
+      {[](const std::string& f) { EXPECT_EQ(Material::LoadFile(f)->name, "Red"); },
+       R"({"format": "vexo-material/1", "generatedBy": "tools/x.py", "name": "Red", "color": "#E63333"})"},
+      {[](const std::string& f) { EXPECT_EQ(Mesh::LoadFile(f)->triangles.size(), 3u); },
+       R"({"format": "vexo-mesh/1", "generatedBy": "tools/x.py", "vertices": [0,0,0, 1,0,0, 0,1,0], "triangles": [0,1,2]})"},
+      {[](const std::string& f) { EXPECT_EQ(AnimationClip::LoadFile(f)->length, 2.0f); },
+       R"({"format": "vexo-clip/1", "generatedBy": "tools/x.py", "length": 2, "curves": []})"},
+  };
+  int n = 0;
+  for (const auto& [load, text] : files) {
+    const std::string file = (dir / ("file" + std::to_string(n++) + ".json")).string();
+    std::ofstream(file) << text;
+    EXPECT_NO_THROW(load(file)) << text;
+  }
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace vexo
