@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Renders the stage select's pictures: every stage of the catalogue seen
 from above (vexo --minimap, in a window under Xvfb when there is no display),
-written to assets/sprites/minimaps/<scene>.png, and each catalogue entry's
-`minimap` field pointed at its picture.
+written to assets/sprites/minimaps/<scene>.png (marked as this tool's, see
+tools/generated_assets.py), and each catalogue entry's `minimap` field pointed
+at its picture.
 
     python3 tools/minimaps.py [path/to/vexo]      (or: make minimaps)
 """
@@ -15,6 +16,9 @@ import sys
 import tempfile
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+import generated_assets  # noqa: E402
+
 CATALOGUE = os.path.join(ROOT, "assets", "data", "level_list.json")
 OUT = os.path.join(ROOT, "assets", "sprites", "minimaps")
 # Twice the size of the picture on the stage card, which is 580 x 154.
@@ -62,6 +66,10 @@ def main():
                                    "--height", str(HEIGHT), "--save-dir", save])
             if shot.returncode != 0 or not os.path.exists(picture):
                 sys.exit("%s: no picture (%s)" % (scene, (shot.stderr or shot.stdout).strip()[-400:]))
+            with open(picture, "rb") as f:
+                data = generated_assets.stamp_png(f.read(), generated_assets.tool_name(__file__))
+            with open(picture, "wb") as f:
+                f.write(data)
             pictures[scene] = "sprites/minimaps/" + scene
             print("%s -> %s" % (scene, os.path.relpath(picture, ROOT)))
     set_minimap_fields(pictures)

@@ -2,7 +2,7 @@
 """Writes the car templates (assets/prefabs/cars/nibo_NNN{,_ui,_menu}.json),
 their materials, and the projectile and skill effect templates.
 
-    python3 tools/cargen/cargen.py
+    python3 tools/cargen/cargen.py          (--out DIR: write under DIR instead of assets/)
 
 The catalogue entries (names, prices, crown requirements, skills) stay in
 assets/data/car_list.json; this tool owns the templates they point at."""
@@ -11,8 +11,10 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 
 import effects  # noqa: E402
+import generated_assets  # noqa: E402
 from models import BUILDERS, M  # noqa: E402
 from parts import Ids, comp, fade, grow, mesh, node, particles, ref, scene, shrink  # noqa: E402
 
@@ -213,10 +215,11 @@ def material(name, look):
 
 
 def write(path, data):
-    full = os.path.join(ROOT, "assets", path + ".json")
-    os.makedirs(os.path.dirname(full), exist_ok=True)
+    full = generated_assets.path(path + ".json")
+    generated_assets.makedirs_for(full)
     with open(full, "w") as f:
-        json.dump(data, f, ensure_ascii=False, separators=(",", ":"))
+        json.dump(generated_assets.stamp(data, generated_assets.tool_name(__file__)), f, ensure_ascii=False,
+                  separators=(",", ":"))
         f.write("\n")
 
 

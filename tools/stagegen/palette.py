@@ -7,13 +7,19 @@ and a gap a dark pit, so each reads at a glance on a small screen. Ice and
 block ice keep a hue of their own in every theme (they drive differently).
 
     python3 tools/stagegen/palette.py     # writes assets/materials/stage/themes/
-                                          # (stagegen.py writes them too)
+                                          # (stagegen.py writes them too; --out DIR)
 """
 import json
 import os
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
+sys.path.insert(0, os.path.join(HERE, ".."))
+import generated_assets  # noqa: E402
+
+# The materials are written whichever tool runs them; stagegen.py is the one to run.
+TOOL = "tools/stagegen/stagegen.py"
 FOLDER = "materials/stage/themes"
 
 # Albedo colours. "road" is the snow surface (packed and ploughed), "ice" and
@@ -62,10 +68,10 @@ def materials(theme):
 def write_materials():
     for theme in PALETTES:
         for path, contents in materials(theme).items():
-            file = os.path.join(ROOT, "assets", path + ".json")
-            os.makedirs(os.path.dirname(file), exist_ok=True)
+            file = generated_assets.path(path + ".json")
+            generated_assets.makedirs_for(file)
             with open(file, "w") as f:
-                json.dump(contents, f, indent=1)
+                json.dump(generated_assets.stamp(contents, TOOL), f, indent=1)
                 f.write("\n")
 
 

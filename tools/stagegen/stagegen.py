@@ -6,10 +6,11 @@ boosters) that the tool lays out along a centreline: ground tiles with their
 surface, kerbs, checkpoints with their respawn sections, the blue cubes, the
 finish, scenery around and below the course, and the racing line the
 autopilot follows. The stage's frame (camera, light, wallet, clock, level
-manager, driving page) is taken from TestStage, so every stage carries the
-same stage UI.
+manager, driving page) is the hand-made prefab assets/prefabs/stage/stage_frame,
+so every stage carries the same stage UI.
 
     python3 tools/stagegen/stagegen.py          # writes assets/scenes/<Stage>.json
+    python3 tools/stagegen/stagegen.py --out DIR    # into DIR/scenes/... instead
 """
 import copy
 import json
@@ -21,6 +22,8 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, ".."))
+import generated_assets  # noqa: E402
 from shapes import Ids, mesh, edge, cylinder_scale, r3, forward, sound  # noqa: E402,F401
 from decor import decor  # noqa: E402
 from elements import ElementPieces  # noqa: E402
@@ -420,16 +423,30 @@ def check_ids(scene):
         walk(obj)
 
 
+FRAME = "prefabs/stage/stage_frame.json"
+
+
+def stage_frame():
+    """The hand-made frame of every stage, as a scene of its top-level objects.
+
+    The prefab's root only holds them together; a stage takes its children as
+    they are, between its own course objects (see build)."""
+    with open(generated_assets.source(FRAME)) as f:
+        prefab = json.load(f)
+    return {"format": prefab["format"], "objects": prefab["objects"][0]["children"]}
+
+
 def main():
     palette.write_materials()
-    with open(os.path.join(ROOT, "assets/scenes/TestStage.json")) as f:
-        template = json.load(f)
+    template = stage_frame()
     for stage in STAGES + TEST_STAGES:
         scene, course = build(stage, template)
         check_ids(scene)
-        path = os.path.join(ROOT, "assets/scenes/%s.json" % stage["scene"])
+        path = generated_assets.path("scenes/%s.json" % stage["scene"])
+        generated_assets.makedirs_for(path)
         with open(path, "w") as f:
-            json.dump(scene, f, ensure_ascii=False, separators=(",", ":"))
+            json.dump(generated_assets.stamp(scene, generated_assets.tool_name(__file__)), f, ensure_ascii=False,
+                      separators=(",", ":"))
             f.write("\n")
         print("%s: %.0f m of road, %d checkpoints, %d cubes" % (stage["scene"], course.distance,
                                                                  len(course.checkpoints), len(course.cubes)))

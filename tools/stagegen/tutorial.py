@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """Builds the Tutorial scene: a short practice course laid out like the stages
 (snow, ice, block ice and bomb ground so that the surface notice changes,
-checkpoints, a finish, no blue cubes), on TestStage's frame, with the tutorial
+checkpoints, a finish, no blue cubes), on the stages' frame, with the tutorial
 manager in place of the level manager and the tutorial's own interface (the
 instruction pages, the surface notice, the button that opens the pages again)
 from tools/ui-authoring/tutorial_ui.py.
 
-    python3 tools/stagegen/tutorial.py          # writes assets/scenes/Tutorial.json and its clips
+    python3 tools/stagegen/tutorial.py          # writes assets/scenes/Tutorial.json and its clips (--out DIR)
 """
 import json
 import os
@@ -14,7 +14,8 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "ui-authoring"))
-import stagegen  # noqa: E402
+import stagegen  # noqa: E402  (puts tools/ on the path too)
+import generated_assets  # noqa: E402
 from stages import SNOW_THEME  # noqa: E402
 import tutorial_ui  # noqa: E402
 
@@ -44,12 +45,12 @@ def build(template):
 
 
 def main():
-    with open(os.path.join(stagegen.ROOT, "assets/scenes/TestStage.json")) as f:
-        template = json.load(f)
-    scene, course = build(template)
-    path = os.path.join(stagegen.ROOT, "assets/scenes/Tutorial.json")
+    scene, course = build(stagegen.stage_frame())
+    path = generated_assets.path("scenes/Tutorial.json")
+    generated_assets.makedirs_for(path)
     with open(path, "w") as f:
-        json.dump(scene, f, ensure_ascii=False, separators=(",", ":"))
+        json.dump(generated_assets.stamp(scene, generated_assets.tool_name(__file__)), f, ensure_ascii=False,
+                  separators=(",", ":"))
         f.write("\n")
     tutorial_ui.write_clips()
     print("Tutorial: %.0f m of road, %d checkpoints" % (course.distance, len(course.checkpoints)))

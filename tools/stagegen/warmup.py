@@ -1,11 +1,12 @@
-"""Dresses the warm-up straight (assets/scenes/TestStage.json) as a place:
-a snow road on pillars over a valley, trees, rocks, far hills and drifting
-clouds around it, under the snow stages' sky. Only looks change: no collider
-is added, moved or resized, so every run recorded on the straight replays
-as before. The scenery sits in the stage's Course object, which the stage
-builders leave out when they take the stage's frame.
+"""Writes the warm-up straight, assets/scenes/TestStage.json: the stages'
+hand-made frame (assets/prefabs/stage/stage_frame) around the straight's
+hand-made course and racing line (assets/prefabs/stage/warmup_course), dressed
+as a place: a snow road on pillars over a valley, trees, rocks, far hills and
+drifting clouds around it, under the snow stages' sky. Only looks are added:
+no collider is added, moved or resized, so every run recorded on the
+straight replays as before. The scenery sits in the stage's Course object.
 
-    python3 tools/stagegen/warmup.py      (rewrites the scene in place)
+    python3 tools/stagegen/warmup.py      (--out DIR: write under DIR instead of assets/)
 """
 import json
 import os
@@ -15,12 +16,14 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-import stagegen  # noqa: E402
+import stagegen  # noqa: E402  (puts tools/ on the path too)
+import generated_assets  # noqa: E402
 from shapes import Ids  # noqa: E402
 from stages import SNOW_THEME  # noqa: E402
 from palette import material  # noqa: E402
 
-SCENE = os.path.join(stagegen.ROOT, "assets/scenes/TestStage.json")
+SCENE = "scenes/TestStage.json"
+COURSE = "prefabs/stage/warmup_course.json"
 # Ids of the dressing: above every hand-made id of the scene.
 DRESSING_IDS_FROM = 20000
 ROAD_WIDTH = 20
@@ -56,21 +59,48 @@ def readable(scene):
     return re.sub(r'\{\n\s*([^{}\[\]\n]*(?:\n\s*[^{}\[\]\n]*)*?)\n\s*\}', one_line, text)
 
 
-def find(objects, name):
+def find(objects, name, where=SCENE):
     for o in objects:
         if o["name"] == name:
             return o
-    raise SystemExit("%s: no object named %s" % (SCENE, name))
+    raise SystemExit("%s: no object named %s" % (where, name))
+
+
+def place(frame, course, racing_line):
+    """The scene's top level in the order the straight has always had: the
+    frame's objects, the course after the environment and the racing line
+    after the level manager."""
+    objects = []
+    for o in frame:
+        objects.append(o)
+        if o["name"] == "Environment":
+            objects.append(course)
+        if o["name"] == "LevelManager":
+            objects.append(racing_line)
+    return objects
+
+
+def wire_save_points(objects, course):
+    """The save point manager knows the straight's start, holding point, cubes and sections, as on every stage."""
+    children = course["children"]
+    fields = find(objects, "SavePointManager")["components"][0]["fields"]
+    fields["startingPoint"] = {"ref": find(children, "Start", COURSE)["id"]}
+    fields["tempRestorePoint"] = {"ref": find(children, "HoldingPoint", COURSE)["id"]}
+    fields["m_BlueCube"] = [{"ref": c["id"]} for o in children if o["name"].startswith("BlueCube")
+                            for c in o["components"] if c["type"] == "BlueCube"]
+    fields["spanwer"] = [{"ref": c["id"]} for o in children if o["name"].startswith("Section")
+                         for c in o["components"] if c["type"] == "Respawner"]
 
 
 def main():
-    with open(SCENE) as f:
-        scene = json.load(f)
-    objects = scene["objects"]
-    course = find(objects, "Course")
-    line = find(objects, "RacingLine")["components"][0]["fields"]["points"]
+    with open(generated_assets.source(COURSE)) as f:
+        parts = json.load(f)["objects"][0]["children"]
+    course, racing_line = find(parts, "Course", COURSE), find(parts, "RacingLine", COURSE)
+    objects = place(stagegen.stage_frame()["objects"], course, racing_line)
+    scene = {"format": "vexo-scene/1", "objects": objects}
+    wire_save_points(objects, course)
+    line = racing_line["components"][0]["fields"]["points"]
     straight = Straight(line)
-    course["children"] = [c for c in course["children"] if c["name"] != "Scenery"]
     # Fewer trees than a long stage has: the straight is short and the camera sees most of them at once.
     theme = dict(SNOW_THEME, trees=50)
     scenery = stagegen.scenery(straight, Ids(DRESSING_IDS_FROM), theme, random.Random(1))
@@ -99,8 +129,10 @@ def main():
     environment = find(objects, "Environment")["components"][0]["fields"]["settings"]
     environment.update(SNOW_THEME["environment"])
     stagegen.check_ids(scene)
-    with open(SCENE, "w") as f:
-        f.write(readable(scene))
+    path = generated_assets.path(SCENE)
+    generated_assets.makedirs_for(path)
+    with open(path, "w") as f:
+        f.write(readable(generated_assets.stamp(scene, generated_assets.tool_name(__file__))))
     print("TestStage: %d scenery objects" % len(scenery))
 
 

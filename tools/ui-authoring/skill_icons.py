@@ -5,15 +5,20 @@ functions, faceted shading in a few tones, a soft drop shadow. A badge per
 skill in its own colour with a white glyph; the pressed picture is the badge
 pushed in (darker, the glyph a little smaller and lower).
 
-    python3 tools/ui-authoring/skill_icons.py
+    python3 tools/ui-authoring/skill_icons.py       (build_all.py runs it too; --out DIR)
 """
 import math
 import os
 import struct
+import sys
 import zlib
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
-OUT = os.path.join(ROOT, "assets", "sprites", "skills")
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+import generated_assets  # noqa: E402
+
+OUT = generated_assets.path(os.path.join("sprites", "skills"))
+TOOL = "tools/ui-authoring/build_all.py"
 SIZE = 128
 
 
@@ -187,7 +192,7 @@ def main():
     for name, (top, bottom, glyph) in SKILLS.items():
         for state in ("idle", "pressed"):
             with open(os.path.join(OUT, "%s_%s.png" % (name, state)), "wb") as f:
-                f.write(paint(top, bottom, glyph, state == "pressed").png())
+                f.write(generated_assets.stamp_png(paint(top, bottom, glyph, state == "pressed").png(), TOOL))
     print("%d skill icons in %s" % (2 * len(SKILLS), os.path.relpath(OUT, ROOT)))
 
 

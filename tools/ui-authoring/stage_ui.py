@@ -535,7 +535,7 @@ def write_json_asset(relpath, data):
     path = os.path.join(ASSETS, relpath + ".json")
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w", encoding="utf-8") as f:
-        json.dump(data, f, indent=1)
+        json.dump(generated_assets.stamp(data, TOOL), f, indent=1)
         f.write("\n")
     print("wrote", os.path.relpath(path, os.path.join(ASSETS, "..")))
 

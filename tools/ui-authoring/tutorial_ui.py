@@ -295,7 +295,7 @@ def write_clips():
         path = os.path.join(ASSETS, "anim", "tutorial", name + ".json")
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "w", encoding="utf-8") as f:
-            json.dump(make(), f, indent=1)
+            json.dump(generated_assets.stamp(make(), TOOL), f, indent=1)
             f.write("\n")
         print("wrote", os.path.relpath(path, os.path.join(ASSETS, "..")))
 

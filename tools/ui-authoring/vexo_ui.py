@@ -3,14 +3,20 @@
 The menu scenes and UI prefabs under assets/ are written by the scripts next
 to this file; edit those scripts and run them again rather than the JSON:
 
-    python3 tools/ui-authoring/build_all.py
+    python3 tools/ui-authoring/build_all.py          (--out DIR: under DIR instead of assets/)
 
 Only the standard library is used.
 """
 import json
 import os
+import sys
 
-ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import generated_assets  # noqa: E402
+
+ASSETS = generated_assets.OUT
+# Every file the UI scripts write names the script that runs them all.
+TOOL = "tools/ui-authoring/build_all.py"
 
 # The palette (also in game/ui/style/UIStyle.h for colours set by code).
 BACKGROUND = "#141B2D"
@@ -168,6 +174,6 @@ def write(relpath, objects):
     path = os.path.join(ASSETS, relpath + ".json")
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w", encoding="utf-8") as f:
-        json.dump({"format": "vexo-scene/1", "objects": objects}, f, ensure_ascii=False, indent=1)
+        json.dump({"format": "vexo-scene/1", "generatedBy": TOOL, "objects": objects}, f, ensure_ascii=False, indent=1)
         f.write("\n")
     print("wrote", os.path.relpath(path, os.path.join(ASSETS, "..")))
