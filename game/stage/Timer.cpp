@@ -120,11 +120,11 @@ void Timer::ShowLapTime() {
 }
 
 std::string DisplayLapTime::DeltaText(float delta) {
-  // Ahead in green, behind in red; a true minus sign, and "+0.00" for a tie.
+  // Ahead in green, behind in red, and "+0.00" for a tie.
   const int hundredths = int(std::lround(std::fabs(delta) * 100));
   char text[64];
   std::snprintf(text, sizeof text, "<color=%s>%s%d.%02d</color>", delta < 0 && hundredths > 0 ? "#37D67A" : "#FF5A4E",
-                delta < 0 && hundredths > 0 ? "\u2212" : "+", hundredths / 100, hundredths % 100);
+                delta < 0 && hundredths > 0 ? "-" : "+", hundredths / 100, hundredths % 100);
   return text;
 }
 

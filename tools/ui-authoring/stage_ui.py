@@ -168,7 +168,7 @@ def clock():
         obj("Crown", [rect((1, 0.5), (-14, 2), (46, 46), pivot=(1, 0.5)),
                       image(VexoCrown(0), "ui/crown", cid=crown_img, preserveAspect=True)]),
     ])
-    lo, ro = IDS(), IDS()
+    lo, ro, banner_id = IDS(), IDS(), IDS()
     banner = obj("SplitBanner", [rect((0.5, 1), (0, -92), (560, 60), pivot=(0.5, 1)),
                                  comp("CanvasGroup", alpha=0, blocksRaycasts=False),
                                  comp("DisplayLapTime", timeTMP={"ref": banner_text},
@@ -178,11 +178,13 @@ def clock():
               r=rect((0.5, 1), (0, -2), (200, 22), pivot=(0.5, 1))),
         label("SplitTime", "00:00:00", size=28, font=FONT_TITLE, cid=banner_text, r=stretch((120, 0, 120, 12))),
         # Lines are moved in x by the banner, so they point at their objects.
-        obj("LeftLine", [rect((0.5, 0.5), (-220, -4), (150, 4)), image("#FFFFFFCC")], oid=lo),
-        obj("RightLine", [rect((0.5, 0.5), (220, -4), (150, 4)), image("#FFFFFFCC")], oid=ro),
-    ])
+        obj("LeftLine", [rect((0.5, 0.5), (-220, -27), (150, 3)), image("#FFFFFFCC")], oid=lo),
+        obj("RightLine", [rect((0.5, 0.5), (220, -27), (150, 3)), image("#FFFFFFCC")], oid=ro),
+    ], oid=banner_id)
+    # The clock hands each checkpoint's time (and its difference to the best) to the banner.
     return canvas_root("Clock", order=10, components=[
-        comp("Timer", timerTMP={"ref": time_text}, crown={"ref": crown_img})], children=[panel, banner])
+        comp("Timer", timerTMP={"ref": time_text}, crown={"ref": crown_img}, displayLapTime={"ref": banner_id})],
+        children=[panel, banner])
 
 
 def VexoCrown(grade):

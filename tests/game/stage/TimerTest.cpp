@@ -31,6 +31,16 @@ TEST(TimerClock, TimeStringAndScoreOfATime) {
   EXPECT_GT(Timer::GetTimeScore(83.45f), Timer::GetTimeScore(83.46f)) << "a faster time scores higher";
 }
 
+TEST(TimerClock, SplitDeltaIsSignedAndColouredByWhoIsAhead) {
+  const std::pair<float, const char*> cases[] = {
+      {-0.42f, "<color=#37D67A>-0.42</color>"},   // ahead of the best: green
+      {1.07f, "<color=#FF5A4E>+1.07</color>"},    // behind: red
+      {-0.004f, "<color=#FF5A4E>+0.00</color>"},  // no hundredth ahead is a tie, not "-0.00"
+      {-75.5f, "<color=#37D67A>-75.50</color>"},
+  };
+  for (const auto& [delta, text] : cases) EXPECT_EQ(DisplayLapTime::DeltaText(delta), text) << delta;
+}
+
 class TimerTest : public testing::Test {
  protected:
   void SetUp() override {
