@@ -373,7 +373,9 @@ TEST_F(StageTest, PassingACheckpointMovesTheRespawnAndStopsTheSectionBehind) {
   EXPECT_EQ(manager->checkPoint.get(), Object("Spawn1")->transform());
   EXPECT_EQ(CountOf("Probe0.stop"), 1);
   EXPECT_EQ(CountOf("savePoint.1"), 1);
-  EXPECT_EQ(lm->timer->displayLapTime.get(), nullptr);  // the test stage has no banner
+  // The clock hands the split to the stage screen's banner.
+  ASSERT_NE(lm->timer->displayLapTime.get(), nullptr);
+  EXPECT_EQ(lm->timer->displayLapTime->timeText.substr(0, 3), "00:");
   EXPECT_FALSE(Object("Checkpoint1")->GetComponent<Collider>()->enabled());
 
   // The wall rises behind the car and the flags drop onto the checkpoint.
