@@ -20,6 +20,7 @@
 #include "game/services/protocol/LeaderboardService.h"
 #include "server/EventLoops.h"
 #include "server/ServerLog.h"
+#include "server/WebBoard.h"
 
 namespace vexo::backend {
 
@@ -70,6 +71,7 @@ struct HttpServer::Impl {
   std::atomic<long> refusedOverCap{0}, refusedOverAddressCap{0};
   Clock::time_point nextSweep = Clock::now();
   std::vector<LoopAttached*> attached;
+  const WebBoard* web = nullptr;
   // After the counters: sessions still queued in a loop leave when it is destroyed.
   std::vector<std::unique_ptr<Loop>> loops = MakeLoops(options.threads);
   std::size_t nextLoop = 0;  // the acceptor's loop only
@@ -114,6 +116,22 @@ class Session : public std::enable_shared_from_this<Session> {
     const std::string path(request.target());
     RequestOutcome outcome;
     WireResponse response;
+    if (server_.web && WebBoard::Serves(path)) {
+      if (request.method() != http::verb::get) {
+        WebAnswer refused;
+        refused.status = 405;
+        refused.contentType = "text/plain; charset=utf-8";
+        refused.cacheControl = "no-store";
+        refused.body = "the board pages are read with GET\n";
+        return ReplyPage(std::move(refused), request.keep_alive(), path);
+      }
+      auto language = request.find(http::field::accept_language);
+      server_.web->Get(path, language == request.end() ? std::string_view() : std::string_view(language->value()),
+                       [self = shared_from_this(), path, keepAlive = request.keep_alive()](WebAnswer answer) {
+                         self->ReplyPage(std::move(answer), keepAlive, path);
+                       });
+      return;
+    }
     if (request.method() != http::verb::post) {
       outcome.errorCode = kMethodNotAllowed;
       response = LeaderboardService::Error(405, kMethodNotAllowed, "requests are POSTed");
@@ -172,11 +190,38 @@ class Session : public std::enable_shared_from_this<Session> {
     message->keep_alive(keepAlive);
     message->body() = std::move(response.body);
     message->prepare_payload();
+    Send(std::move(message), keepAlive, path, response.status, outcome);
+  }
 
+  // A board page (or its picture or style): read-only, cached for a while,
+  // and never allowed to run a script.
+  void ReplyPage(WebAnswer answer, bool keepAlive, const std::string& path) {
+    auto message = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(answer.status), 11);
+    message->set(http::field::server, "vexo-backend");
+    message->set(http::field::content_type, answer.contentType);
+    message->set(http::field::cache_control, answer.cacheControl);
+    message->set("Content-Security-Policy", WebBoard::kSecurityPolicy);
+    message->set("X-Content-Type-Options", "nosniff");
+    message->set("Referrer-Policy", "no-referrer");
+    if (answer.status == 405) message->set(http::field::allow, "GET");
+    if (!answer.language.empty()) {
+      message->set(http::field::content_language, answer.language);
+      message->set(http::field::vary, "Accept-Language");
+    }
+    message->keep_alive(keepAlive);
+    message->body() = std::move(answer.body);
+    message->prepare_payload();
+    RequestOutcome outcome;
+    if (answer.status >= 400) outcome.errorCode = answer.status == 405 ? kMethodNotAllowed : kInvalidRequest;
+    Send(std::move(message), keepAlive, path, answer.status, outcome);
+  }
+
+  void Send(std::shared_ptr<http::response<http::string_body>> message, bool keepAlive, const std::string& path,
+            int status, const RequestOutcome& outcome) {
     RequestLine line;
     line.path = path;
     line.remote = remote_;
-    line.status = response.status;
+    line.status = status;
     line.milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - started_).count();
     line.playerId = outcome.playerId;
     line.errorCode = outcome.errorCode;
@@ -300,6 +345,8 @@ std::uint16_t HttpServer::Listen() {
 }
 
 void HttpServer::Attach(LoopAttached& part) { impl_->attached.push_back(&part); }
+
+void HttpServer::ServeBoards(const WebBoard& board) { impl_->web = &board; }
 
 int HttpServer::loops() const { return int(impl_->loops.size()); }
 

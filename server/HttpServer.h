@@ -16,6 +16,7 @@ namespace vexo::backend {
 class LeaderboardService;
 class LoopAttached;
 class ServerLog;
+class WebBoard;
 
 struct HttpServerOptions {
   std::string address = "127.0.0.1";
@@ -40,6 +41,8 @@ class HttpServer {
   // `part` joins every loop (Attach/Detach on its thread); before Run.
   void Attach(LoopAttached& part);
   int loops() const;
+  // Answers GETs of the board pages (see WebBoard) from `board`; before Run.
+  void ServeBoards(const WebBoard& board);
   // Serves until Stop() (or SIGTERM/SIGINT when `handleSignals`); returns once every thread ended.
   void Run(bool handleSignals);
   // Stops accepting and ends the run; any thread.

@@ -13,6 +13,7 @@
 #include "server/AsyncSqliteStore.h"
 #include "server/HttpServer.h"
 #include "server/ServerLog.h"
+#include "server/WebBoard.h"
 
 namespace {
 // The game's own stage catalogue: $VEXO_ASSETS, else ./assets, else the source tree's.
@@ -143,7 +144,12 @@ int main(int argc, char** argv) {
       sqliteOnLoops = std::make_unique<AsyncSqliteStore>(*sqliteStore);
       leaderboards = std::make_unique<LeaderboardService>(static_cast<AsyncLeaderboardStore&>(*sqliteOnLoops), service);
     }
+    // The web pages read the same store; the catalogue sits in <assets>/data/.
+    AsyncLeaderboardStore& store = redisStore ? static_cast<AsyncLeaderboardStore&>(*redisStore)
+                                              : static_cast<AsyncLeaderboardStore&>(*sqliteOnLoops);
+    const WebBoard web(catalogue, std::filesystem::path(catalogue).parent_path().parent_path(), store);
     HttpServer server(*leaderboards, log, http);
+    server.ServeBoards(web);
     if (redisStore) server.Attach(*redisStore);
     if (sqliteOnLoops) server.Attach(*sqliteOnLoops);
     const int bound = server.Listen();
