@@ -14,6 +14,8 @@ WERROR      := $(if $(filter true 1 yes,$(CI)),ON,OFF)
 
 deps:
 	@bash tools/install-deps.sh
+	@# Commit subjects of 72 characters or fewer (tools/git-hooks/commit-msg).
+	@if [ -e .git ] && command -v git >/dev/null; then git config core.hooksPath tools/git-hooks; fi
 
 $(BUILD_DIR)/CMakeCache.txt:
 	cmake -S . -B $(BUILD_DIR) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXO_WERROR=$(WERROR) -DVEXO_TESTS=OFF
