@@ -200,7 +200,8 @@ void NiboCarMobileInput::Update() {
   const bool replaying = tap && tap->Replaying();
   if (replaying) {
     // nothing from the devices
-  } else if (Input::GetKeyDown(KeyCode::Escape) || Input::GetKeyDown(pauseKey)) {
+  } else if (Input::GetKeyDown(KeyCode::Escape) || Input::GetKeyDown(pauseKey) ||
+             Input::GetControllerButtonDown(ControllerButton::Start)) {
     if (RaceDialogs& dialogs = RaceServices::Dialogs(); dialogs.IsPopupShown()) {
       dialogs.HidePopup();
     } else if (state == GameState::Intro || state == GameState::Play) {
@@ -272,9 +273,16 @@ void NiboCarMobileInput::Update() {
   // a little and a held key reaches full lock within a third of a second.
   // Down/S and the brake trigger give throttle -1: the controller brakes, then
   // reverses, which is how a car pinned against a wall gets free.
-  const float keyVertical = replaying ? 0.0f : Input::GetAxisRaw("Vertical");
+  // On a controller A drives too, the d-pad steers (full lock) and the
+  // bumpers use the skills.
+  auto pad = [replaying](ControllerButton b) { return !replaying && Input::GetControllerButton(b); };
+  const float keyVertical = replaying ? 0.0f : pad(ControllerButton::A) ? 1.0f : Input::GetAxisRaw("Vertical");
   const float keyThrottle = keyVertical > 0 ? 1.0f : keyVertical < 0 ? -1.0f : 0.0f;
-  const float keySteering = replaying ? 0.0f : Mathf::Clamp(Input::GetAxis("Horizontal"), -1, 1);
+  const float padSteering = (pad(ControllerButton::DPadRight) ? 1.0f : 0.0f) - (pad(ControllerButton::DPadLeft) ? 1.0f : 0.0f);
+  const float keySteering =
+      replaying ? 0.0f : padSteering != 0 ? padSteering : Mathf::Clamp(Input::GetAxis("Horizontal"), -1, 1);
+  if (pad(ControllerButton::LeftShoulder)) skill1Touched = true;
+  if (pad(ControllerButton::RightShoulder)) skill2Touched = true;
   if (keyThrottle != 0) pedalTouched = true;
   // Q and E stand for the two skill buttons on a desktop.
   if (!replaying && Input::GetKey(KeyCode::Q)) skill1Touched = true;

@@ -27,6 +27,7 @@ class StageStub : public Behaviour, public RaceHost {
   GameState state = GameState::Play;
   int startRaceCalls = 0;
   int pauseCalls = 0;
+  int restartCalls = 0;
   void Awake() override { RaceHost::Register(this, this); }
   void OnDestroy() override { RaceHost::Unregister(this); }
   GameState CurrentGameState() const override { return state; }
@@ -42,6 +43,10 @@ class StageStub : public Behaviour, public RaceHost {
   void UnPause(bool) override {}
   void SetTimeScale(float) override {}
   void RestartGame() override {}
+  bool RestartFromStart() override {
+    ++restartCalls;
+    return true;
+  }
   void ExitLevel() override {}
 };
 

@@ -360,6 +360,36 @@ TEST_F(DrivingPageTest, InputsHeldAtZeroOutsideIntroAndPlay) {
   }
 }
 
+// A controller: A drives (and starts the race), the d-pad steers, Back
+// restarts from the start line as R does, Start pauses.
+TEST_F(DrivingPageTest, AControllerDrivesSteersRestartsAndPauses) {
+  input->SetControllerButton(ControllerButton::A, true);
+  input->SetControllerButton(ControllerButton::DPadLeft, true);
+  Frame();
+  EXPECT_EQ(stage->startRaceCalls, 1);
+  EXPECT_FLOAT_EQ(car.controller->getMotor(), 1);
+  EXPECT_FLOAT_EQ(car.controller->getSteering(), -1);
+  input->SetControllerButton(ControllerButton::A, false);
+  input->SetControllerButton(ControllerButton::DPadLeft, false);
+  Frame();
+  EXPECT_FLOAT_EQ(car.controller->getMotor(), 0);
+
+  input->Press(KeyCode::R);
+  Frame();
+  input->Release(KeyCode::R);
+  Frame();
+  input->SetControllerButton(ControllerButton::Back, true);
+  Frame();
+  input->SetControllerButton(ControllerButton::Back, false);
+  Frame();
+  EXPECT_EQ(stage->restartCalls, 2) << "R and Back, once per press";
+
+  services.raisePause = [] {};
+  input->SetControllerButton(ControllerButton::Start, true);
+  Frame();
+  EXPECT_EQ(stage->pauseCalls, 1);
+}
+
 TEST_F(DrivingPageTest, BackKeyClosesAPopupBeforeItPauses) {
   bool popup = true;
   int pauseScreens = 0;
