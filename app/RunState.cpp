@@ -9,6 +9,7 @@
 #include "game/data/GameManager.h"
 #include "game/race/RaceCarMotion.h"
 #include "game/race/RaceHost.h"
+#include "game/stage/RunGhost.h"
 #include "game/ui/DialogSystem.h"
 #include "game/ui/menu/TitleScreen.h"
 
@@ -120,6 +121,10 @@ void AddGameRunState(Runner& runner) {
     if (const RaceCarMotion* car = FindActive<RaceCarMotion>(world)) {
       const Vector3 p = car->transform()->position();
       state["car"] = {{"position", {p.x, p.y, p.z}}, {"grounded", car->isGrounded()}};
+    }
+    if (const RunGhost* ghost = FindActive<RunGhost>(world)) {
+      const Vector3 p = ghost->transform()->position();
+      state["ghost"] = {{"position", {p.x, p.y, p.z}}, {"shown", ghost->Shown()}};
     }
     if (GameManager::instanceExists && GameManager::loadCompleted) state["save"] = SaveState();
     if (const auto* title = FindActive<TitleScreen>(world)) state["titleWaitsForATap"] = title->waitsForATap();

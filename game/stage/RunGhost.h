@@ -26,6 +26,7 @@ class RunGhost : public Behaviour {
 
   void Update() override;
   void LateUpdate() override;
+  bool Shown() const { return shown_; }
 
   // The pose at race time `seconds` (between the stored ones; the first before
   // the start, the last after the best's finish).

@@ -2,6 +2,7 @@
 // xdotool (WindowGame): a crash and a retry, a pause and a resume, a finish,
 // and the win screen's way to the menu. The stage screens drawn in Korean from
 // recorded runs.
+#include <cmath>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -139,6 +140,58 @@ TEST(PlayedStage, AFallAfterACheckpointSaysSoAndTheRetryStartsThere) {
   ASSERT_TRUE(report.is_object()) << game.log();
   EXPECT_EQ(report.value("falls", 0), 1) << game.log();
   EXPECT_EQ(report.value("explosions", 0), 1) << game.log();
+  if (!HasFailure()) std::filesystem::remove_all(dir);
+}
+
+// With a personal best on Stage01 (the autopilot's, with the quicker car
+// 002), a race in the starting car shows the best as a ghost ahead of the
+// player, the first checkpoint's split says how far behind in red, and R puts
+// the car back on the start line in the same scene.
+TEST(PlayedStage, TheBestRunDrivesAsAGhostTheSplitShowsTheDeltaAndRRestarts) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (CTest runs it under xvfb-run)";
+  const auto dir = std::filesystem::temp_directory_path() / ("vexo-played-ghost-" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  const std::string best = std::string(VEXO_EXECUTABLE) + " --headless --scene Stage01 --autopilot --car 002 --save-dir " +
+                           (dir / "save").string() + " > /dev/null 2>&1";
+  ASSERT_EQ(std::system(best.c_str()), 0);
+  ASSERT_TRUE(std::filesystem::exists(dir / "save" / "runs" / "Stage01.vxrun"));
+
+  WindowGame game(dir);
+  ASSERT_TRUE(game.Start({"--scene", "Stage01", "--autopilot", "--lang", "en"}));
+  auto text = [](const nlohmann::json& s, const std::string& path) {
+    for (const auto& t : s.value("texts", nlohmann::json::array())) {
+      const std::string at = t.value("path", std::string());
+      if (at.size() >= path.size() && at.compare(at.size() - path.size(), path.size(), path) == 0) return t.value("text", std::string());
+    }
+    return std::string();
+  };
+  nlohmann::json start;
+  ASSERT_TRUE(game.WaitFor("the car and its ghost on the start line", [&](const nlohmann::json& s) {
+    if (!s.contains("car") || !s.contains("ghost") || !s["car"].value("grounded", false)) return false;
+    start = s["car"]["position"];
+    return s["ghost"].value("shown", false);
+  }));
+  ASSERT_TRUE(game.WaitFor("the first split, behind the best", [&](const nlohmann::json& s) {
+    return text(s, "SplitBanner/SplitTime").find("<color=#FF5A4E>+") != std::string::npos;
+  }));
+  const nlohmann::json atSplit = game.state();
+  // The quicker best is ahead of the player by then.
+  const auto& car = atSplit["car"]["position"];
+  const auto& ghost = atSplit["ghost"]["position"];
+  EXPECT_GT(std::hypot(ghost[0].get<double>() - car[0].get<double>(), ghost[2].get<double>() - car[2].get<double>()), 5.0);
+  ASSERT_TRUE(game.Screenshot("ghost-and-split"));
+
+  // The autopilot sets off again at once, so the restart shows as a clock back
+  // at its first seconds in the same scene, with no scene load in between.
+  game.Key("r");
+  ASSERT_TRUE(game.WaitFor("the race clock back at the start, same scene", [&](const nlohmann::json& s) {
+    const std::string clock = text(s, "ClockPanel/Time");
+    return s.value("scene", std::string()) == "Stage01" && (clock.rfind("00:00:", 0) == 0 || clock.rfind("00:01:", 0) == 0);
+  }));
+  const nlohmann::json report = game.Finish();
+  ASSERT_TRUE(report.is_object()) << game.log();
+  EXPECT_TRUE(report["timing"]["marks"].contains("restartDone")) << report.dump();
+  EXPECT_EQ(report["timing"]["scenes"].size(), 1u) << "the restart loaded no scene";
   if (!HasFailure()) std::filesystem::remove_all(dir);
 }
 
