@@ -39,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "ChildRun.h"
 #include "UnderXvfb.h"
 
 namespace {
@@ -58,49 +59,18 @@ double ClockMsNow() {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-json LastJsonLine(const std::string& output) {
-  json found;
-  size_t start = 0;
-  while (start < output.size()) {
-    size_t end = output.find('\n', start);
-    if (end == std::string::npos) end = output.size();
-    if (output[start] == '{') {
-      json parsed = json::parse(output.begin() + long(start), output.begin() + long(end), nullptr, false);
-      if (!parsed.is_discarded()) found = std::move(parsed);
-    }
-    start = end + 1;
-  }
-  return found;
-}
+using bench::LastJsonLine;
 
 // Runs vexo with `args`; throws when it fails or reports nothing.
 GameRun RunGame(std::vector<std::string> args, bool wantReport = true,
                 const std::string& executable = VEXO_GAME_EXECUTABLE) {
   args.insert(args.begin(), executable);
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  int fds[2];
-  if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
   GameRun run;
   run.spawnClockMs = ClockMsNow();
-  const pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    dup2(fds[1], 1);
-    dup2(fds[1], 2);
-    close(fds[0]);
-    close(fds[1]);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(fds[1]);
-  char buffer[4096];
-  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) run.output.append(buffer, size_t(n));
-  close(fds[0]);
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
+  const bench::ChildRun child = bench::RunChild(args);
+  run.output = child.output;
+  const int status = child.status;
+  const rusage& usage = child.usage;
   run.exitClockMs = ClockMsNow();
   auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
   run.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);

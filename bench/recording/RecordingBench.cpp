@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "ChildRun.h"
+
 using nlohmann::json;
 
 namespace {
@@ -23,41 +25,10 @@ namespace {
 // Runs vexo with `args` and returns its last JSON line; throws when it fails.
 json RunGame(std::vector<std::string> args) {
   args.insert(args.begin(), VEXO_GAME_EXECUTABLE);
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  int fds[2];
-  if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
-  const pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    dup2(fds[1], 1);
-    dup2(fds[1], 2);
-    close(fds[0]);
-    close(fds[1]);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(fds[1]);
-  std::string output;
-  char buffer[4096];
-  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) output.append(buffer, size_t(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("vexo failed:\n" + output);
-  json report;
-  size_t start = 0;
-  while (start < output.size()) {
-    size_t end = output.find('\n', start);
-    if (end == std::string::npos) end = output.size();
-    if (output[start] == '{') {
-      json parsed = json::parse(output.begin() + long(start), output.begin() + long(end), nullptr, false);
-      if (!parsed.is_discarded()) report = std::move(parsed);
-    }
-    start = end + 1;
-  }
-  if (!report.is_object()) throw std::runtime_error("vexo printed no run report:\n" + output);
+  const bench::ChildRun run = bench::RunChild(args);
+  if (!bench::Succeeded(run)) throw std::runtime_error("vexo failed:\n" + run.output);
+  json report = bench::LastJsonLine(run.output);
+  if (!report.is_object()) throw std::runtime_error("vexo printed no run report:\n" + run.output);
   return report;
 }
 
