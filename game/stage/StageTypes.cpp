@@ -4,7 +4,6 @@
 #include "game/core/SceneLoader.h"
 #include "game/race/RaceTypes.h"
 #include "game/stage/LevelManager.h"
-#include "game/stage/RunGhost.h"
 #include "game/stage/SavePointManager.h"
 #include "game/stage/Timer.h"
 #include "game/stage/TutorialManager.h"
@@ -17,7 +16,6 @@ void RegisterStageTypes() {
   RegisterWalletTypes();  // and the wallet with its panel
   RegisterComponent<LevelManager>("LevelManager");
   RegisterComponent<TutorialManager>("TutorialManager");
-  RegisterComponent<RunGhost>("RunGhost");
   RegisterComponent<SceneLoader>("SceneLoader");  // every stage has its loader
   RegisterComponent<Timer>("Timer");
   RegisterComponent<DisplayLapTime>("DisplayLapTime");
