@@ -140,7 +140,7 @@ void RunRecorder::BeginStage(const std::string& stage, const std::string& carId,
   run_.stage = stage;
   run_.car = carId;
   run_.build = buildId_;
-  run_.contentChecksum = ContentChecksum(stage, carPrefab);
+  carPrefab_ = carPrefab;
   // The race draws from a stream of its own, so what ran before the stage
   // (the menus, an earlier race) does not change it; a replay takes the
   // recorded seed.
@@ -160,7 +160,8 @@ void RunRecorder::BeginStage(const std::string& stage, const std::string& carId,
     std::string why;
     if (replay_->stage != stage) why = "it is a run of " + replay_->stage + ", not of " + stage;
     else if (replay_->car != carId) why = "it was driven with car " + replay_->car + ", not " + carId;
-    else if (replay_->contentChecksum != run_.contentChecksum) why = "the stage or car data differ from the ones it was driven on";
+    else if (replay_->contentChecksum != (run_.contentChecksum = ContentChecksum(stage, carPrefab)))
+      why = "the stage or car data differ from the ones it was driven on";
     else if (replayIndex_ != 1) why = "the stage did not start on the replay's first frame";
     if (!why.empty()) {
       replayError_ = "the recording cannot be replayed here: " + why;
@@ -241,6 +242,8 @@ void RunRecorder::Finished(float lapSeconds) {
   const RunRecording* best = Best(run_.stage);
   if (best) lapDelta_ = float(run_.lapHundredths - best->lapHundredths) / 100.0f;
   if (folder_.empty() || (best && best->lapHundredths <= run_.lapHundredths)) return;
+  // Read only for a run that is kept: the assets do not change while the game runs.
+  run_.contentChecksum = ContentChecksum(run_.stage, carPrefab_);
   const std::string bytes = EncodeRunRecording(run_);
   if (WriteFileAtomically(BestFile(run_.stage), bytes)) {
     bests_[run_.stage] = run_;

@@ -104,6 +104,7 @@ class RunRecorder final : public RaceDriverTap {
   float pendingScale_ = 1;    // the time scale at its start
   bool havePending_ = false;
   std::size_t replayIndex_ = 0;
+  std::string carPrefab_;  // for the content checksum of a run that is kept
   Transform* car_ = nullptr;
   std::function<float()> clock_;
   bool racing_ = false;
